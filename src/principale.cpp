@@ -1,0 +1,108 @@
+// The entry, the menu loop, and the invalid-choice and closing screens.
+#include <cstdlib>
+#include <iostream>
+
+#include "cifratura.h"
+#include "console.h"
+#include "schermate.h"
+
+char scelta;
+
+namespace {
+
+// The credit lines of the closing screen.
+const char autore[] = "cifrario";
+const char classe[] = "5A";
+const char data[] = "2026";
+const char scuola[] = "Istituto di esempio";
+const char citta[] = "Citta' di esempio";
+
+// Ends the process; the status says whether all output was written.
+[[noreturn]] void termina()
+{
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "cifrario: impossibile scrivere sull'uscita\n";
+        std::exit(EXIT_FAILURE);
+    }
+    std::exit(EXIT_SUCCESS);
+}
+
+// No choice could be read. At the end of input the shell's prompt gets a
+// fresh line; a read error is not an ordinary end.
+[[noreturn]] void finescelte()
+{
+    if (std::cin.bad()) {
+        std::cerr << "cifrario: impossibile leggere l'ingresso\n";
+        std::exit(EXIT_FAILURE);
+    }
+    std::cout << "\n";
+    termina();
+}
+
+void menu()
+{
+    pulisci();
+    std::cout << "\n\t\tProgramma che esegue una semplice criptatura e decriptatura\n\n";
+    std::cout << "\t\t\tdi qualsiasi parola inserita da tastiera\n\n";
+    std::cout << "\n\tMenu' : \n\n";
+    std::cout << "\t- C - Cripta una parola\n\n";
+    std::cout << "\t- D - Decripta una parola\n\n";
+    std::cout << "\t- P - Criptatura e decriptatura di prova\n\n";
+    std::cout << "\t- E - Esci\n\n";
+    std::cout << "\tInserisci una scelta e premi invio : ";
+    std::cin >> scelta;
+    // The read has just written out the screen: if that failed, nobody can
+    // see the program, so going on would only consume input.
+    if (!std::cout)
+        termina();
+    if (!std::cin)
+        finescelte();
+    scelta = minuscola(scelta);
+}
+
+void sceltanonvalida()
+{
+    pulisci();
+    std::cout << "\n\n\tLa scelta inserita non e' presente nel menu'!!!\n\n\t";
+    pausa();
+}
+
+void esci()
+{
+    pulisci();
+    std::cout << "\n\n\t\t\tProgramma terminato\n\n\n\n";
+    std::cout << "\t\t" << autore << ' ' << classe << ' ' << data << "\n\n\n";
+    std::cout << "\t\t " << scuola << " - " << citta << "\n\n\n\t\t";
+    pausa();
+}
+
+} // namespace
+
+int main()
+{
+    // The streams get buffers of their own: output leaves in one piece when
+    // a read or a waiting pause needs it on screen, not line by line.
+    std::ios::sync_with_stdio(false);
+    caricaalfabeto();
+    for (;;) {
+        menu();
+        switch (scelta) {
+        case 'c':
+            criptatura();
+            break;
+        case 'd':
+            decriptatura();
+            break;
+        case 'p':
+            prova();
+            break;
+        case 'e':
+            esci();
+            termina();
+        default:
+            sceltanonvalida();
+            break;
+        }
+    }
+}

@@ -1,0 +1,64 @@
+// What the program writes, screen by screen, to build expected transcripts.
+#ifndef CIFRARIO_PROVE_COPIONE_H
+#define CIFRARIO_PROVE_COPIONE_H
+
+#include <string>
+
+namespace copione {
+
+const std::string pulizia = "\x1b[H\x1b[2J\x1b[3J";
+const std::string pausa = "Premere un tasto per continuare . . . \n";
+
+const std::string menu =
+    pulizia +
+    "\n\t\tProgramma che esegue una semplice criptatura e decriptatura\n\n"
+    "\t\t\tdi qualsiasi parola inserita da tastiera\n\n"
+    "\n\tMenu' : \n\n"
+    "\t- C - Cripta una parola\n\n"
+    "\t- D - Decripta una parola\n\n"
+    "\t- P - Criptatura e decriptatura di prova\n\n"
+    "\t- E - Esci\n\n"
+    "\tInserisci una scelta e premi invio : ";
+
+const std::string intestazionec =
+    pulizia + "\n\t\tCriptatura di una parola o di una frase\n\n";
+const std::string intestazioned =
+    pulizia + "\n\t\tDecriptatura di una parola o di una frase\n\n";
+const std::string richiesta = "\n\n\n\tInserisci una parola : ";
+const std::string eco = "\n\n La parola inserita e' : ";
+
+inline std::string criptatura(const std::string &parola, const std::string &criptata)
+{
+    return intestazionec + richiesta + eco + parola + "\n\n Criptata diventa : " +
+           criptata + "\n\n\n\t" + pausa;
+}
+
+inline std::string decriptatura(const std::string &parola,
+                                const std::string &decriptata)
+{
+    return intestazioned + richiesta + eco + parola + "\n\n Decriptata diventa : " +
+           decriptata + "\n\n\n\t" + pausa;
+}
+
+inline std::string prova(const std::string &parola, const std::string &criptata,
+                         const std::string &decriptata)
+{
+    return intestazionec + richiesta + eco + parola + "\n\n Criptata diventa :" +
+           criptata + "\n\n Decriptata diventa : " + decriptata + "\n\n\n\t" + pausa;
+}
+
+const std::string nonvalida =
+    pulizia + "\n\n\tLa scelta inserita non e' presente nel menu'!!!\n\n\t" + pausa;
+
+const std::string chiusura = pulizia +
+                             "\n\n\t\t\tProgramma terminato\n\n\n\n"
+                             "\t\tcifrario 5A 2026\n\n\n"
+                             "\t\t Istituto di esempio - Citta' di esempio\n\n\n\t\t" +
+                             pausa;
+
+// The menu met at the end of input: a line end, and the program is gone.
+const std::string fine = menu + "\n";
+
+} // namespace copione
+
+#endif

@@ -1,0 +1,35 @@
+// Runs the built program as a child process with its standard streams in the
+// test's hands, and reports how it ended.
+#ifndef CIFRARIO_PROVE_PROCESSO_H
+#define CIFRARIO_PROVE_PROCESSO_H
+
+#include <functional>
+#include <string>
+
+struct Esito {
+    std::string uscita;   // all of standard output, when it was captured
+    bool terminato = false; // ended by itself with exit()
+    int stato = -1;       // its exit status
+    int segnale = 0;      // or the signal that ended it
+    bool scaduto = false; // killed at the deadline
+    long piccokb = 0;     // peak resident size, in KiB
+};
+
+// Gives the next piece of standard input; false when there is no more.
+using Generatore = std::function<bool(std::string &pezzo)>;
+
+struct Avvio {
+    Generatore ingresso;              // fed through a pipe
+    const char *fileingresso = nullptr; // or this path opened as input
+    const char *fileuscita = nullptr;   // output to this path, not captured
+    bool uscitachiusa = false;        // the output pipe's reader is gone
+    int secondi = 60;                 // deadline for the whole run
+};
+
+Esito esegui(const Avvio &avvio);
+Esito esegui(const std::string &ingresso);
+
+// Describes how a run ended, for failure messages.
+std::string racconta(const Esito &esito);
+
+#endif
