@@ -1,0 +1,328 @@
+// The program on a pseudo-terminal, typed at as a person would.
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using orologio = std::chrono::steady_clock;
+
+const char menuprompt[] = "Inserisci una scelta e premi invio : ";
+const char pausa[] = "Premere un tasto per continuare . . . ";
+const char nonvalida[] = "La scelta inserita non e' presente nel menu'!!!";
+const char chiusura[] = "Programma terminato";
+const char pulizia[] = "\x1b[H\x1b[2J\x1b[3J";
+
+const auto attesa = 20s;     // for output we expect: the machine may be slow
+const auto silenzio = 400ms; // for "nothing more happened"
+
+// The program running with a pseudo-terminal as its controlling terminal.
+// The test keeps the terminal's own end open so its settings can be read
+// back after the program is gone.
+class Terminale : public testing::Test {
+protected:
+    int padrone = -1;
+    int schiavo = -1;
+    int tubo = -1; // the program's output, when it goes to a pipe
+    pid_t figlio = -1;
+    std::string visto; // output not yet matched
+
+    void avvia(bool uscitainuntubo = false)
+    {
+        winsize dimensioni = {24, 80, 0, 0};
+        ASSERT_EQ(openpty(&padrone, &schiavo, nullptr, nullptr, &dimensioni), 0);
+        int estremi[2] = {-1, -1};
+        if (uscitainuntubo) {
+            ASSERT_EQ(pipe(estremi), 0);
+        }
+        figlio = fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            close(padrone);
+            rlimit niente = {0, 0};
+            setrlimit(RLIMIT_CORE, &niente);
+            login_tty(schiavo); // new session, terminal on 0, 1 and 2
+            if (uscitainuntubo) {
+                dup2(estremi[1], STDOUT_FILENO);
+                close(estremi[0]);
+                close(estremi[1]);
+            }
+            execl(CIFRARIO_BINARIO, CIFRARIO_BINARIO, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        if (uscitainuntubo) {
+            close(estremi[1]);
+            tubo = estremi[0];
+        }
+    }
+
+    void TearDown() override
+    {
+        if (figlio > 0 && waitpid(figlio, nullptr, WNOHANG) == 0) {
+            kill(figlio, SIGKILL);
+            waitpid(figlio, nullptr, 0);
+        }
+        for (int fd : {padrone, schiavo, tubo})
+            if (fd >= 0)
+                close(fd);
+    }
+
+    int sorgente() const { return tubo >= 0 ? tubo : padrone; }
+
+    // Reads what arrives within `durata`, stopping early once `atteso` shows.
+    void raccogli(std::chrono::milliseconds durata, const std::string &atteso = "")
+    {
+        const auto fine = orologio::now() + durata;
+        char buffer[4096];
+        while (atteso.empty() || visto.find(atteso) == std::string::npos) {
+            auto resta =
+                std::chrono::duration_cast<std::chrono::milliseconds>(fine - orologio::now());
+            if (resta.count() <= 0)
+                return;
+            pollfd p = {sorgente(), POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(resta.count())) <= 0)
+                continue;
+            ssize_t n = read(sorgente(), buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            visto.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+    // Waits for `atteso` and returns everything up to and including it.
+    std::string aspetta(const std::string &atteso)
+    {
+        raccogli(attesa, atteso);
+        size_t dove = visto.find(atteso);
+        if (dove == std::string::npos) {
+            ADD_FAILURE() << "never saw \"" << atteso << "\"; saw \"" << visto << "\"";
+            return "";
+        }
+        std::string prima = visto.substr(0, dove + atteso.size());
+        visto.erase(0, dove + atteso.size());
+        return prima;
+    }
+
+    // What arrives over a short window once everything expected was seen.
+    std::string ancora()
+    {
+        raccogli(silenzio);
+        std::string resto = visto;
+        visto.clear();
+        return resto;
+    }
+
+    void digita(const std::string &testo)
+    {
+        ASSERT_EQ(write(padrone, testo.data(), testo.size()),
+                  static_cast<ssize_t>(testo.size()));
+    }
+
+    termios impostazioni() const
+    {
+        termios t = {};
+        tcgetattr(schiavo, &t);
+        return t;
+    }
+
+    int fine()
+    {
+        int stato = 0;
+        const auto scadenza = orologio::now() + attesa;
+        while (waitpid(figlio, &stato, WNOHANG) == 0) {
+            if (orologio::now() > scadenza) {
+                ADD_FAILURE() << "the program did not end";
+                return -1;
+            }
+            raccogli(50ms);
+        }
+        figlio = -1;
+        return stato;
+    }
+
+    bool vivo() { return waitpid(figlio, nullptr, WNOHANG) == 0; }
+};
+
+void comeprima(const termios &prima, const termios &dopo)
+{
+    EXPECT_EQ(dopo.c_lflag, prima.c_lflag);
+    EXPECT_EQ(dopo.c_iflag, prima.c_iflag);
+    EXPECT_EQ(dopo.c_oflag, prima.c_oflag);
+    EXPECT_EQ(dopo.c_cc[VMIN], prima.c_cc[VMIN]);
+    EXPECT_EQ(dopo.c_cc[VTIME], prima.c_cc[VTIME]);
+}
+
+TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
+{
+    avvia();
+    aspetta(menuprompt);
+    const termios prima = impostazioni();
+    EXPECT_EQ(ancora(), "") << "the menu must wait, not redraw";
+
+    digita("c\r");
+    aspetta("Inserisci una parola : ");
+    digita("Ciao Mondo\r");
+    aspetta("Criptata diventa : fldr prqgr");
+    aspetta(pausa);
+    EXPECT_EQ(ancora(), "") << "the pause must wait for a key";
+    EXPECT_EQ(impostazioni().c_lflag & (ICANON | ECHO), 0u);
+
+    digita("k");
+    EXPECT_EQ(aspetta(menuprompt).rfind(std::string("\r\n") + pulizia, 0), 0u)
+        << "the key must not be echoed";
+    EXPECT_EQ(ancora(), "");
+    comeprima(prima, impostazioni());
+
+    digita("e\r");
+    aspetta(chiusura);
+    aspetta(pausa);
+    EXPECT_TRUE(vivo());
+    digita(" ");
+    int stato = fine();
+    ASSERT_TRUE(WIFEXITED(stato));
+    EXPECT_EQ(WEXITSTATUS(stato), 0);
+    comeprima(prima, impostazioni());
+}
+
+struct Tasto {
+    const char *nome;
+    const char *byte;
+};
+
+void PrintTo(const Tasto &t, std::ostream *os) { *os << t.nome; }
+
+class UnTasto : public Terminale, public testing::WithParamInterface<Tasto> {};
+
+TEST_P(UnTasto, RiportaUnSoloMenuESenzaResti)
+{
+    avvia();
+    aspetta(menuprompt);
+    digita("x\r");
+    aspetta(nonvalida);
+    aspetta(pausa);
+    digita(GetParam().byte);
+    aspetta(menuprompt);
+    EXPECT_EQ(ancora(), "");
+    // A byte left behind would become the next choice.
+    digita("e\r");
+    std::string dopo = aspetta(chiusura);
+    EXPECT_EQ(dopo.find(nonvalida), std::string::npos) << dopo;
+}
+
+const Tasto tasti[] = {
+    {"freccia_su", "\x1b[A"},
+    {"freccia_applicazione", "\x1bOB"},
+    {"f5", "\x1b[15~"},
+    {"maiuscola_freccia", "\x1b[1;2C"},
+    {"e_accentata", "\xc3\xa8"},
+    {"euro", "\xe2\x82\xac"},
+    {"invio", "\r"},
+    {"spazio", " "},
+    {"esc", "\x1b"},
+    {"alt_x", "\x1bx"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tasti, UnTasto, testing::ValuesIn(tasti),
+                         [](const testing::TestParamInfo<Tasto> &info) {
+                             return std::string(info.param.nome);
+                         });
+
+TEST_F(Terminale, LaSceltaInSospesoAspettaLaPausaPoiVaSubito)
+{
+    avvia();
+    aspetta(menuprompt);
+    digita("x e\r");
+    aspetta(nonvalida);
+    aspetta(pausa);
+    EXPECT_EQ(ancora(), "") << "the pause must wait even with input pending";
+    digita("k");
+    std::string dopo = aspetta(chiusura);
+    EXPECT_NE(dopo.find(menuprompt), std::string::npos);
+    aspetta(pausa);
+    digita("k");
+    int stato = fine();
+    ASSERT_TRUE(WIFEXITED(stato));
+    EXPECT_EQ(WEXITSTATUS(stato), 0);
+}
+
+TEST_F(Terminale, CtrlDSuUnaRigaVuotaDelMenuFinisceConSuccesso)
+{
+    avvia();
+    aspetta(menuprompt);
+    const termios prima = impostazioni();
+    digita("\x04");
+    int stato = fine();
+    ASSERT_TRUE(WIFEXITED(stato));
+    EXPECT_EQ(WEXITSTATUS(stato), 0);
+    comeprima(prima, impostazioni());
+}
+
+TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
+{
+    avvia(true);
+    aspetta(menuprompt);
+    digita("x\r");
+    aspetta(pausa);
+    EXPECT_EQ(ancora(), "");
+    EXPECT_TRUE(vivo());
+    digita("k");
+    aspetta(menuprompt);
+}
+
+struct Interruzione {
+    const char *nome;
+    const char *digitato; // typed at the terminal, or
+    int inviato;          // sent with kill()
+    int segnale;          // what must end the program
+};
+
+void PrintTo(const Interruzione &i, std::ostream *os) { *os << i.nome; }
+
+class Interrotto : public Terminale, public testing::WithParamInterface<Interruzione> {};
+
+TEST_P(Interrotto, DuranteLaPausaRipristinaIlTerminaleEMuorePerLoStessoSegnale)
+{
+    const Interruzione &caso = GetParam();
+    avvia();
+    aspetta(menuprompt);
+    const termios prima = impostazioni();
+    digita("x\r");
+    aspetta(pausa);
+    ancora();
+    ASSERT_EQ(impostazioni().c_lflag & (ICANON | ECHO), 0u) << "the pause is not waiting";
+    if (caso.digitato)
+        digita(caso.digitato);
+    else
+        kill(figlio, caso.inviato);
+    int stato = fine();
+    ASSERT_TRUE(WIFSIGNALED(stato)) << "status " << stato;
+    EXPECT_EQ(WTERMSIG(stato), caso.segnale);
+    comeprima(prima, impostazioni());
+}
+
+const Interruzione interruzioni[] = {
+    {"ctrl_c", "\x03", 0, SIGINT},
+    {"ctrl_barra", "\x1c", 0, SIGQUIT},
+    {"sigterm", nullptr, SIGTERM, SIGTERM},
+    {"sighup", nullptr, SIGHUP, SIGHUP},
+};
+
+INSTANTIATE_TEST_SUITE_P(Segnali, Interrotto, testing::ValuesIn(interruzioni),
+                         [](const testing::TestParamInfo<Interruzione> &info) {
+                             return std::string(info.param.nome);
+                         });
+
+} // namespace
