@@ -140,17 +140,21 @@ Esito esegui(const Avvio &avvio)
     return esito;
 }
 
-Esito esegui(const std::string &ingresso)
+Generatore unavolta(std::string testo)
 {
-    Avvio avvio;
-    bool dato = false;
-    avvio.ingresso = [&](std::string &pezzo) {
+    return [testo = std::move(testo), dato = false](std::string &pezzo) mutable {
         if (dato)
             return false;
-        pezzo = ingresso;
+        pezzo = testo;
         dato = true;
         return true;
     };
+}
+
+Esito esegui(const std::string &ingresso)
+{
+    Avvio avvio;
+    avvio.ingresso = unavolta(ingresso);
     return esegui(avvio);
 }
 

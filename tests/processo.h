@@ -18,6 +18,9 @@ struct Esito {
 // Gives the next piece of standard input; false when there is no more.
 using Generatore = std::function<bool(std::string &pezzo)>;
 
+// A generator that gives `testo` once.
+Generatore unavolta(std::string testo);
+
 struct Avvio {
     Generatore ingresso;              // fed through a pipe
     const char *fileingresso = nullptr; // or this path opened as input
