@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Pipes scripted sessions of N commands through cifrario and reports, for
+each N: commands per second, write calls per command, heap allocations and
+peak resident memory; then start-up time against a program that only prints
+a line. It measures and prints; it asserts nothing.
+
+Usage: sessione.py CIFRARIO CIAO PICCO [N ...]
+"""
+import os
+import random
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+LETTERE = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+
+
+def sessione(n, seme=1):
+    """N commands: C, D and P with words of 1 to 49 characters, one in ten
+    an invalid choice, and E to end."""
+    caso = random.Random(seme)
+    righe = []
+    for _ in range(n - 1):
+        if caso.random() < 0.1:
+            righe.append(caso.choice("xz7?"))
+        else:
+            parola = "".join(caso.choice(LETTERE) for _ in range(caso.randint(1, 49)))
+            righe += [caso.choice("cdpCDP"), parola]
+    righe.append("e")
+    return ("\n".join(righe) + "\n").encode()
+
+
+def esegui(comando, ingresso):
+    """Runs with the input from a file and the output to /dev/null; returns
+    the seconds it took."""
+    with tempfile.TemporaryFile() as f, open(os.devnull, "wb") as nulla:
+        f.write(ingresso)
+        f.seek(0)
+        inizio = time.perf_counter()
+        r = subprocess.run(comando, stdin=f, stdout=nulla, stderr=subprocess.DEVNULL)
+        durata = time.perf_counter() - inizio
+    if r.returncode != 0:
+        sys.exit(f"{comando[0]} exited with {r.returncode}")
+    return durata
+
+
+def picco(misuratore, programma, ingresso):
+    """Peak resident KiB of the program alone, measured by the helper."""
+    with tempfile.TemporaryFile() as f:
+        f.write(ingresso)
+        f.seek(0)
+        r = subprocess.run([misuratore, programma], stdin=f, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True, check=True)
+    return int(r.stderr.split()[-1])
+
+
+def scritture(programma, ingresso):
+    if not shutil.which("strace"):
+        return None
+    with tempfile.NamedTemporaryFile() as rapporto:
+        esegui(["strace", "-f", "-c", "-e", "trace=write", "-o", rapporto.name, programma],
+               ingresso)
+        testo = open(rapporto.name).read()
+    m = re.search(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)(?:\s+\d+)?\s+write$", testo, re.M)
+    return int(m.group(1)) if m else 0
+
+
+def allocazioni(programma, ingresso):
+    if not shutil.which("valgrind"):
+        return None
+    with tempfile.TemporaryFile() as f:
+        f.write(ingresso)
+        f.seek(0)
+        r = subprocess.run(["valgrind", programma], stdin=f, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True)
+    m = re.search(r"total heap usage: ([\d,]+) allocs", r.stderr)
+    return int(m.group(1).replace(",", "")) if m else None
+
+
+def avvio(comando, volte=200):
+    durate = [esegui(comando, b"") for _ in range(volte)]
+    return statistics.median(durate) * 1e3
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    programma, ciao, misuratore = sys.argv[1:4]
+    misure = [int(n) for n in sys.argv[4:]] or [1000, 10000, 100000]
+    print(f"{'commands':>9} {'commands/s':>11} {'writes/cmd':>11} "
+          f"{'heap allocs':>12} {'peak KiB':>9}")
+    for n in misure:
+        ingresso = sessione(n)
+        durata = min(esegui([programma], ingresso) for _ in range(3))
+        kib = max(picco(misuratore, programma, ingresso) for _ in range(3))
+        w = scritture(programma, ingresso)
+        a = allocazioni(programma, ingresso) if n <= 10000 else None
+        print(f"{n:>9} {n / durata:>11.0f} "
+              f"{'-' if w is None else f'{w / n:.2f}':>11} "
+              f"{'-' if a is None else a:>12} {kib:>9}")
+    print(f"start-up to the first menu, median of 200: cifrario "
+          f"{avvio([programma]):.2f} ms, one-line iostream program {avvio([ciao]):.2f} ms")
+
+
+if __name__ == "__main__":
+    main()
