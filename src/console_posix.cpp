@@ -2,8 +2,8 @@
 // straight from the terminal. No shell is ever started.
 #include "console.h"
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <iostream>
 
 #include <poll.h>

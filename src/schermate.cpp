@@ -8,8 +8,7 @@
 
 namespace {
 
-const char intestazionecriptatura[] =
-    "\n\t\tCriptatura di una parola o di una frase\n\n";
+const char intestazionecriptatura[] = "\n\t\tCriptatura di una parola o di una frase\n\n";
 const char intestazionedecriptatura[] =
     "\n\t\tDecriptatura di una parola o di una frase\n\n";
 

@@ -9,13 +9,16 @@ namespace {
 
 struct Caso {
     const char *nome;
-    bool decifra;             // decripta instead of cripta
+    bool decifra; // decripta instead of cripta
     const char *sorgente;
     const char *attesa;       // the destination's text
     const char *sorgentedopo; // the source's text afterwards
 };
 
-void PrintTo(const Caso &caso, std::ostream *os) { *os << caso.nome; }
+void PrintTo(const Caso &caso, std::ostream *os)
+{
+    *os << caso.nome;
+}
 
 // The expected texts are worked out by hand for a shift of 3.
 class Trasformazione : public testing::TestWithParam<Caso> {
@@ -55,27 +58,22 @@ const Caso casi[] = {
     {"cripta_a_capo_alla_fine", false, "xyz", "abc", "xyz"},
     {"cripta_tutto_l_alfabeto", false, "abcdefghijklmnopqrstuvwxyz",
      "defghijklmnopqrstuvwxyzabc", "abcdefghijklmnopqrstuvwxyz"},
-    {"cripta_spazi_in_testa_doppi_e_in_coda", false, "  a  b ", "  d  e ",
-     "  a  b "},
+    {"cripta_spazi_in_testa_doppi_e_in_coda", false, "  a  b ", "  d  e ", "  a  b "},
     {"cripta_vuota", false, "", "", ""},
     {"cripta_solo_spazi", false, "   ", "   ", "   "},
     {"cripta_piega_le_maiuscole", false, "Ciao Mondo XYZ", "fldr prqgr abc",
      "ciao mondo xyz"},
-    {"cripta_lascia_cifre_e_segni", false, "a1,b.\t-\r!", "d1,e.\t-\r!",
-     "a1,b.\t-\r!"},
-    {"cripta_lascia_l_utf8", false, "perch\xc3\xa9 \xe2\x82\xac", "shufk\xc3\xa9 \xe2\x82\xac",
-     "perch\xc3\xa9 \xe2\x82\xac"},
-    {"cripta_49_caratteri", false,
-     "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuv",
+    {"cripta_lascia_cifre_e_segni", false, "a1,b.\t-\r!", "d1,e.\t-\r!", "a1,b.\t-\r!"},
+    {"cripta_lascia_l_utf8", false, "perch\xc3\xa9 \xe2\x82\xac",
+     "shufk\xc3\xa9 \xe2\x82\xac", "perch\xc3\xa9 \xe2\x82\xac"},
+    {"cripta_49_caratteri", false, "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuv",
      "defghijklmnopqrstuvwxyzabc defghijklmnopqrstuvwxy",
      "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuv"},
     {"decripta_lettere", true, "fldr", "ciao", "fldr"},
     {"decripta_a_capo_all_inizio", true, "abc", "xyz", "abc"},
-    {"decripta_spazi_in_testa_doppi_e_in_coda", true, " d  e  ", " a  b  ",
-     " d  e  "},
+    {"decripta_spazi_in_testa_doppi_e_in_coda", true, " d  e  ", " a  b  ", " d  e  "},
     {"decripta_vuota", true, "", "", ""},
-    {"decripta_lascia_le_maiuscole", true, "Fldr PRQGR", "Fiao PRQGR",
-     "Fldr PRQGR"},
+    {"decripta_lascia_le_maiuscole", true, "Fldr PRQGR", "Fiao PRQGR", "Fldr PRQGR"},
     {"decripta_lascia_cifre_segni_e_utf8", true, "2+2 \xc3\xa8 g", "2+2 \xc3\xa8 d",
      "2+2 \xc3\xa8 g"},
 };

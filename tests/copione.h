@@ -10,15 +10,14 @@ const std::string pulizia = "\x1b[H\x1b[2J\x1b[3J";
 const std::string pausa = "Premere un tasto per continuare . . . \n";
 
 const std::string menu =
-    pulizia +
-    "\n\t\tProgramma che esegue una semplice criptatura e decriptatura\n\n"
-    "\t\t\tdi qualsiasi parola inserita da tastiera\n\n"
-    "\n\tMenu' : \n\n"
-    "\t- C - Cripta una parola\n\n"
-    "\t- D - Decripta una parola\n\n"
-    "\t- P - Criptatura e decriptatura di prova\n\n"
-    "\t- E - Esci\n\n"
-    "\tInserisci una scelta e premi invio : ";
+    pulizia + "\n\t\tProgramma che esegue una semplice criptatura e decriptatura\n\n"
+              "\t\t\tdi qualsiasi parola inserita da tastiera\n\n"
+              "\n\tMenu' : \n\n"
+              "\t- C - Cripta una parola\n\n"
+              "\t- D - Decripta una parola\n\n"
+              "\t- P - Criptatura e decriptatura di prova\n\n"
+              "\t- E - Esci\n\n"
+              "\tInserisci una scelta e premi invio : ";
 
 const std::string intestazionec =
     pulizia + "\n\t\tCriptatura di una parola o di una frase\n\n";
@@ -29,22 +28,22 @@ const std::string eco = "\n\n La parola inserita e' : ";
 
 inline std::string criptatura(const std::string &parola, const std::string &criptata)
 {
-    return intestazionec + richiesta + eco + parola + "\n\n Criptata diventa : " +
-           criptata + "\n\n\n\t" + pausa;
+    return intestazionec + richiesta + eco + parola +
+           "\n\n Criptata diventa : " + criptata + "\n\n\n\t" + pausa;
 }
 
-inline std::string decriptatura(const std::string &parola,
-                                const std::string &decriptata)
+inline std::string decriptatura(const std::string &parola, const std::string &decriptata)
 {
-    return intestazioned + richiesta + eco + parola + "\n\n Decriptata diventa : " +
-           decriptata + "\n\n\n\t" + pausa;
+    return intestazioned + richiesta + eco + parola +
+           "\n\n Decriptata diventa : " + decriptata + "\n\n\n\t" + pausa;
 }
 
 inline std::string prova(const std::string &parola, const std::string &criptata,
                          const std::string &decriptata)
 {
-    return intestazionec + richiesta + eco + parola + "\n\n Criptata diventa :" +
-           criptata + "\n\n Decriptata diventa : " + decriptata + "\n\n\n\t" + pausa;
+    return intestazionec + richiesta + eco + parola +
+           "\n\n Criptata diventa :" + criptata +
+           "\n\n Decriptata diventa : " + decriptata + "\n\n\n\t" + pausa;
 }
 
 const std::string nonvalida =

@@ -46,7 +46,8 @@ TEST(Ostili, OgniPrefissoDiUnaSessioneFinisceConSuccesso)
         const std::string &u = esito.uscita;
         EXPECT_TRUE(finiscecon(u, copione::chiusura) ||
                     (n < sessione.size() && finiscecon(u, copione::fine)))
-            << "prefix of " << n << " bytes ends with \"" << u.substr(u.size() - 60) << "\"";
+            << "prefix of " << n << " bytes ends with \"" << u.substr(u.size() - 60)
+            << "\"";
     }
 }
 
@@ -120,7 +121,8 @@ int controllaprove(const std::string &uscita)
         bool soloparole = true;
         std::string minuscola;
         for (char ch : parola) {
-            soloparole = soloparole && (ch == ' ' || std::isalpha(static_cast<unsigned char>(ch)));
+            soloparole =
+                soloparole && (ch == ' ' || std::isalpha(static_cast<unsigned char>(ch)));
             minuscola += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         }
         if (!soloparole)
@@ -140,7 +142,8 @@ TEST(Ostili, FlussiCasualiFinisconoDaSoliEProvaRidaLaParola)
         avvio.ingresso = unavolta(flussocasuale(caso));
         avvio.secondi = 30;
         Esito esito = esegui(avvio);
-        ASSERT_TRUE(terminatoconsuccesso(esito)) << "seed " << seme << ": " << racconta(esito);
+        ASSERT_TRUE(terminatoconsuccesso(esito))
+            << "seed " << seme << ": " << racconta(esito);
         controllate += controllaprove(esito.uscita);
         if (HasFailure())
             FAIL() << "seed " << seme;
@@ -178,11 +181,11 @@ TEST(Ostili, UnaRigaDiCentoMegaNonCostaMemoria)
     Esito esito = esegui(avvio);
     ASSERT_TRUE(terminatoconsuccesso(esito)) << racconta(esito);
     if (CIFRARIO_SPOSTAMENTO == 3) {
-        EXPECT_EQ(esito.uscita, copione::menu +
-                                    copione::criptatura(std::string(49, 'a'),
-                                                        std::string(49, 'd')) +
-                                    copione::menu + copione::decriptatura("fldr", "ciao") +
-                                    copione::menu + copione::chiusura);
+        EXPECT_EQ(esito.uscita,
+                  copione::menu +
+                      copione::criptatura(std::string(49, 'a'), std::string(49, 'd')) +
+                      copione::menu + copione::decriptatura("fldr", "ciao") +
+                      copione::menu + copione::chiusura);
     }
     if (!sanificato) {
         EXPECT_LT(esito.piccokb, 10 * 1024) << "peak resident size in KiB";
@@ -197,7 +200,10 @@ struct Guasto {
     bool uscitachiusa;
 };
 
-void PrintTo(const Guasto &g, std::ostream *os) { *os << g.nome; }
+void PrintTo(const Guasto &g, std::ostream *os)
+{
+    *os << g.nome;
+}
 
 class Guasti : public testing::TestWithParam<Guasto> {};
 

@@ -7,12 +7,12 @@
 #include <string>
 
 struct Esito {
-    std::string uscita;   // all of standard output, when it was captured
+    std::string uscita;     // all of standard output, when it was captured
     bool terminato = false; // ended by itself with exit()
-    int stato = -1;       // its exit status
-    int segnale = 0;      // or the signal that ended it
-    bool scaduto = false; // killed at the deadline
-    long piccokb = 0;     // peak resident size, in KiB
+    int stato = -1;         // its exit status
+    int segnale = 0;        // or the signal that ended it
+    bool scaduto = false;   // killed at the deadline
+    long piccokb = 0;       // peak resident size, in KiB
 };
 
 // Gives the next piece of standard input; false when there is no more.
@@ -22,11 +22,11 @@ using Generatore = std::function<bool(std::string &pezzo)>;
 Generatore unavolta(std::string testo);
 
 struct Avvio {
-    Generatore ingresso;              // fed through a pipe
+    Generatore ingresso;                // fed through a pipe
     const char *fileingresso = nullptr; // or this path opened as input
     const char *fileuscita = nullptr;   // output to this path, not captured
-    bool uscitachiusa = false;        // the output pipe's reader is gone
-    int secondi = 60;                 // deadline for the whole run
+    bool uscitachiusa = false;          // the output pipe's reader is gone
+    int secondi = 60;                   // deadline for the whole run
 };
 
 Esito esegui(const Avvio &avvio);

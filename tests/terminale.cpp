@@ -88,8 +88,8 @@ protected:
         const auto fine = orologio::now() + durata;
         char buffer[4096];
         while (atteso.empty() || visto.find(atteso) == std::string::npos) {
-            auto resta =
-                std::chrono::duration_cast<std::chrono::milliseconds>(fine - orologio::now());
+            auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(
+                fine - orologio::now());
             if (resta.count() <= 0)
                 return;
             pollfd p = {sorgente(), POLLIN, 0};
@@ -202,7 +202,10 @@ struct Tasto {
     const char *byte;
 };
 
-void PrintTo(const Tasto &t, std::ostream *os) { *os << t.nome; }
+void PrintTo(const Tasto &t, std::ostream *os)
+{
+    *os << t.nome;
+}
 
 class UnTasto : public Terminale, public testing::WithParamInterface<Tasto> {};
 
@@ -289,7 +292,10 @@ struct Interruzione {
     int segnale;          // what must end the program
 };
 
-void PrintTo(const Interruzione &i, std::ostream *os) { *os << i.nome; }
+void PrintTo(const Interruzione &i, std::ostream *os)
+{
+    *os << i.nome;
+}
 
 class Interrotto : public Terminale, public testing::WithParamInterface<Interruzione> {};
 
