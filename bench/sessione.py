@@ -34,12 +34,18 @@ def sessione(n, seme=1):
     return ("\n".join(righe) + "\n").encode()
 
 
+def daleggere(ingresso):
+    """A temporary file holding the input, ready to be read from the start."""
+    f = tempfile.TemporaryFile()
+    f.write(ingresso)
+    f.seek(0)
+    return f
+
+
 def esegui(comando, ingresso):
     """Runs with the input from a file and the output to /dev/null; returns
     the seconds it took."""
-    with tempfile.TemporaryFile() as f, open(os.devnull, "wb") as nulla:
-        f.write(ingresso)
-        f.seek(0)
+    with daleggere(ingresso) as f, open(os.devnull, "wb") as nulla:
         inizio = time.perf_counter()
         r = subprocess.run(comando, stdin=f, stdout=nulla, stderr=subprocess.DEVNULL)
         durata = time.perf_counter() - inizio
@@ -50,9 +56,7 @@ def esegui(comando, ingresso):
 
 def picco(misuratore, programma, ingresso):
     """Peak resident KiB of the program alone, measured by the helper."""
-    with tempfile.TemporaryFile() as f:
-        f.write(ingresso)
-        f.seek(0)
+    with daleggere(ingresso) as f:
         r = subprocess.run([misuratore, programma], stdin=f, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE, text=True, check=True)
     return int(r.stderr.split()[-1])
@@ -72,9 +76,7 @@ def scritture(programma, ingresso):
 def allocazioni(programma, ingresso):
     if not shutil.which("valgrind"):
         return None
-    with tempfile.TemporaryFile() as f:
-        f.write(ingresso)
-        f.seek(0)
+    with daleggere(ingresso) as f:
         r = subprocess.run(["valgrind", programma], stdin=f, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE, text=True)
     m = re.search(r"total heap usage: ([\d,]+) allocs", r.stderr)

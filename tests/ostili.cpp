@@ -107,9 +107,9 @@ int controllaprove(const std::string &uscita)
     size_t schermata = 0;
     while ((schermata = uscita.find(copione::pulizia, schermata)) != std::string::npos) {
         schermata += copione::pulizia.size();
-        std::string testo = tra(uscita, schermata, copione::pulizia);
-        if (testo.empty())
-            testo = uscita.substr(schermata);
+        // Up to the next clear; a length past the end takes the rest.
+        const std::string testo = uscita.substr(
+            schermata, uscita.find(copione::pulizia, schermata) - schermata);
         size_t e = testo.find(eco);
         size_t c = testo.find(etichettac);
         size_t d = testo.find(etichettad);

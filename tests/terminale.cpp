@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "copione.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -24,7 +26,6 @@ const char menuprompt[] = "Inserisci una scelta e premi invio : ";
 const char pausa[] = "Premere un tasto per continuare . . . ";
 const char nonvalida[] = "La scelta inserita non e' presente nel menu'!!!";
 const char chiusura[] = "Programma terminato";
-const char pulizia[] = "\x1b[H\x1b[2J\x1b[3J";
 
 const auto attesa = 20s;     // for output we expect: the machine may be slow
 const auto silenzio = 400ms; // for "nothing more happened"
@@ -181,7 +182,7 @@ TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
     EXPECT_EQ(impostazioni().c_lflag & (ICANON | ECHO), 0u);
 
     digita("k");
-    EXPECT_EQ(aspetta(menuprompt).rfind(std::string("\r\n") + pulizia, 0), 0u)
+    EXPECT_EQ(aspetta(menuprompt).rfind("\r\n" + copione::pulizia, 0), 0u)
         << "the key must not be echoed";
     EXPECT_EQ(ancora(), "");
     comeprima(prima, impostazioni());
