@@ -1,6 +1,10 @@
-// The two console commands every screen uses, one source file per host.
+// The console the screens draw on, one source file per host.
 #ifndef CIFRARIO_CONSOLE_H
 #define CIFRARIO_CONSOLE_H
+
+// Readies the standard streams for the console they are attached to. Called
+// once, before anything is read or written.
+void apriconsole();
 
 // Empties the console and puts the cursor at the top-left corner.
 void pulisci();

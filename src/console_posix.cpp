@@ -1,50 +1,141 @@
-// POSIX host: the clear is an escape sequence, the pause reads one key
-// straight from the terminal. No shell is ever started.
+// POSIX host: the terminal's modes and signals, the clear looked up in the
+// terminal's description, and the pause that reads one key. No shell is
+// ever started.
+#include "console_posix.h"
 #include "console.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <iterator>
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
+
+#ifdef CIFRARIO_TERMINFO
+#include <term.h> // last: it defines macros with common names
+#endif
 
 namespace {
 
 // How long the rest of a key's bytes may take to follow its first one.
 const int attesaseguito = 100; // milliseconds
 
-// Signals that end the process while the terminal is switched.
+// Signals that end the process: the terminal is put back first.
 const int segnalifatali[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-termios originale; // the terminal as found, put back on every way out
-struct sigaction precedenti[sizeof segnalifatali / sizeof segnalifatali[0]];
+termios originale;                      // saved before anything changes it
+termios attivo;                         // the mode to come back to after a stop
+volatile sig_atomic_t cambiato = 0;     // the terminal is not as found
+volatile sig_atomic_t continuato = 0;   // continued while changed
+volatile sig_atomic_t ridimensioni = 0; // the window changed size while changed
+sigset_t tenuti;                        // held while the mode changes
 
-extern "C" void ripristinaemuori(int segnale)
+// Only the terminal's foreground process group may set it. Once the shell
+// has taken the terminal back, its settings are the shell's: a write from
+// here would spoil them, and would stop us halfway (SIGTTOU is held in the
+// handlers).
+bool inprimopiano()
 {
-    tcsetattr(STDIN_FILENO, TCSANOW, &originale);
-    // The handler was reset to the default on entry; the signal is blocked
-    // until we return, and then ends the process as it would have.
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+void imposta(const termios &modo)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &modo);
+}
+
+extern "C" void muori(int segnale)
+{
+    if (cambiato && inprimopiano())
+        imposta(originale);
+    // The handler was reset on entry; the signal stays blocked until we
+    // return, and then ends the process as it would have.
     raise(segnale);
 }
 
-void proteggi()
+void installa(int segnale, void (*gestore)(int), int opzioni);
+
+extern "C" void sospendi(int segnale)
 {
-    struct sigaction azione = {};
-    azione.sa_handler = ripristinaemuori;
-    azione.sa_flags = SA_RESETHAND;
-    sigemptyset(&azione.sa_mask);
-    for (int segnale : segnalifatali)
-        sigaddset(&azione.sa_mask, segnale);
-    for (size_t k = 0; k < sizeof segnalifatali / sizeof segnalifatali[0]; k++)
-        sigaction(segnalifatali[k], &azione, &precedenti[k]);
+    const int errore = errno;
+    if (cambiato && inprimopiano())
+        imposta(originale);
+    signal(segnale, SIG_DFL);
+    raise(segnale);
+    sigset_t questo;
+    sigemptyset(&questo);
+    sigaddset(&questo, segnale);
+    sigprocmask(SIG_UNBLOCK, &questo, nullptr); // stops here until continued
+    installa(segnale, sospendi, 0);
+    errno = errore;
 }
 
-void smettidiproteggere()
+// Also after SIGSTOP, and after a background read stopped us: whoever had
+// the terminal meanwhile left it as they liked it.
+extern "C" void continua(int)
 {
-    for (size_t k = 0; k < sizeof segnalifatali / sizeof segnalifatali[0]; k++)
-        sigaction(segnalifatali[k], &precedenti[k], nullptr);
+    const int errore = errno;
+    if (cambiato && inprimopiano()) {
+        imposta(attivo);
+        continuato = 1;
+    }
+    errno = errore;
+}
+
+extern "C" void ridimensiona(int)
+{
+    if (cambiato)
+        ridimensioni = 1;
+}
+
+void installa(int segnale, void (*gestore)(int), int opzioni)
+{
+    struct sigaction azione = {};
+    azione.sa_handler = gestore;
+    azione.sa_flags = opzioni;
+    azione.sa_mask = tenuti;
+    sigaddset(&azione.sa_mask, SIGTTOU);
+    sigaction(segnale, &azione, nullptr);
+}
+
+// A signal the caller chose to ignore stays ignored.
+bool ignorato(int segnale)
+{
+    struct sigaction prima = {};
+    sigaction(segnale, nullptr, &prima);
+    return prima.sa_handler == SIG_IGN;
+}
+
+// No SA_RESTART for the job-control signals: an interrupted read is how the
+// line editor learns that the line needs drawing again.
+void proteggi()
+{
+    sigemptyset(&tenuti);
+    for (int segnale : segnalifatali)
+        sigaddset(&tenuti, segnale);
+    for (int segnale : {SIGTSTP, SIGCONT, SIGWINCH})
+        sigaddset(&tenuti, segnale);
+    for (int segnale : segnalifatali)
+        if (!ignorato(segnale))
+            installa(segnale, muori, SA_RESETHAND);
+    if (!ignorato(SIGTSTP))
+        installa(SIGTSTP, sospendi, 0);
+    if (!ignorato(SIGCONT))
+        installa(SIGCONT, continua, 0);
+    if (!ignorato(SIGWINCH))
+        installa(SIGWINCH, ridimensiona, 0);
+}
+
+// Every change of the terminal's mode goes through here, with the signals
+// held so that no handler sees it half done.
+template <typename Cambio> void conisegnalitenuti(Cambio cambio)
+{
+    sigset_t prima;
+    sigprocmask(SIG_BLOCK, &tenuti, &prima);
+    cambio();
+    sigprocmask(SIG_SETMASK, &prima, nullptr);
 }
 
 // One byte from the terminal; waits at most `millisecondi` (-1: for ever).
@@ -106,25 +197,129 @@ void leggitasto()
 // shown, and nothing of it is left for the program's next read.
 void aspettatasto()
 {
-    if (tcgetattr(STDIN_FILENO, &originale) != 0)
-        return;
-    termios modificata = originale;
-    modificata.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    modificata.c_cc[VMIN] = 1;
-    modificata.c_cc[VTIME] = 0;
-    proteggi();
-    // TCSANOW, not TCSAFLUSH: keys typed ahead are not thrown away.
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &modificata) == 0)
-        leggitasto();
-    tcsetattr(STDIN_FILENO, TCSANOW, &originale);
-    smettidiproteggere();
+    termios modo = originale;
+    modo.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    modo.c_cc[VMIN] = 1;
+    modo.c_cc[VTIME] = 0;
+    cambiaterminale(modo);
+    leggitasto();
+    ripristinaterminale();
 }
+
+bool interminale = false; // standard input is a terminal
+
+// The clear as today's terminals take it, for a terminal nobody describes.
+const char pulizianota[] = "\x1b[H\x1b[2J\x1b[3J";
+char pulizia[64];
+size_t lunghezzapulizia = 0;
+
+#ifdef CIFRARIO_TERMINFO
+extern "C" int aggiungi(int c)
+{
+    if (lunghezzapulizia < sizeof pulizia)
+        pulizia[lunghezzapulizia++] = static_cast<char>(c);
+    return c;
+}
+
+// tputs drops the padding marks. The strings are copied: the line library
+// reads the description again later and replaces the current one.
+void aggiungicapacita(const char *nome)
+{
+    char *valore = tigetstr(const_cast<char *>(nome));
+    if (valore != nullptr && valore != reinterpret_cast<char *>(-1))
+        tputs(valore, 1, aggiungi);
+}
+
+// The clear of TERM's entry, then its E3 (clear the scrollback) when it has
+// one. An entry without a clear leaves the screen as it is.
+bool cercapulizia()
+{
+    int esito = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &esito) != 0)
+        return false;
+    aggiungicapacita("clear");
+    if (lunghezzapulizia > 0)
+        aggiungicapacita("E3");
+    del_curterm(cur_term);
+    return true;
+}
+#else
+bool cercapulizia()
+{
+    return false;
+}
+#endif
 
 } // namespace
 
+const termios &impostazionioriginali()
+{
+    return originale;
+}
+
+void cambiaterminale(const termios &modo)
+{
+    conisegnalitenuti([&] {
+        attivo = modo;
+        cambiato = 1;
+        imposta(modo);
+    });
+}
+
+void adottaterminale(void (*prepara)())
+{
+    conisegnalitenuti([&] {
+        prepara();
+        tcgetattr(STDIN_FILENO, &attivo);
+        cambiato = 1;
+    });
+}
+
+void ripristinaterminale()
+{
+    conisegnalitenuti([] {
+        imposta(originale);
+        cambiato = 0;
+        continuato = 0;
+        ridimensioni = 0;
+    });
+}
+
+bool ripreso()
+{
+    bool era = continuato;
+    continuato = 0;
+    return era;
+}
+
+bool ridimensionato()
+{
+    bool era = ridimensioni;
+    ridimensioni = 0;
+    return era;
+}
+
+void apriconsole()
+{
+    if (!cercapulizia()) {
+        std::memcpy(pulizia, pulizianota, std::size(pulizianota) - 1);
+        lunghezzapulizia = std::size(pulizianota) - 1;
+    }
+    // Piped or redirected input: nothing of the terminal is touched.
+    interminale = tcgetattr(STDIN_FILENO, &originale) == 0;
+    if (!interminale)
+        return;
+    proteggi();
+#ifdef CIFRARIO_LIBEDIT
+    // The editor's echo belongs on a screen, not in a redirected output.
+    if (isatty(STDOUT_FILENO))
+        apririghe();
+#endif
+}
+
 void pulisci()
 {
-    std::cout << "\x1b[H\x1b[2J\x1b[3J";
+    std::cout.write(pulizia, static_cast<std::streamsize>(lunghezzapulizia));
 }
 
 void pausa()
@@ -132,7 +327,7 @@ void pausa()
     std::cout << "Premere un tasto per continuare . . . ";
     // Piped or redirected input has no key to wait for, and its next
     // character belongs to the program.
-    if (isatty(STDIN_FILENO)) {
+    if (interminale) {
         std::cout.flush();
         aspettatasto();
     }

@@ -84,6 +84,7 @@ int main()
     // The streams get buffers of their own: output leaves in one piece when
     // a read or a waiting pause needs it on screen, not line by line.
     std::ios::sync_with_stdio(false);
+    apriconsole();
     caricaalfabeto();
     for (;;) {
         menu();

@@ -1,0 +1,32 @@
+// What the two units of the POSIX console share: the terminal's settings,
+// changed in one place only, and the line editor that reads from it.
+#ifndef CIFRARIO_CONSOLE_POSIX_H
+#define CIFRARIO_CONSOLE_POSIX_H
+
+#include <termios.h>
+
+// The terminal's settings as they were found at start-up.
+const termios &impostazionioriginali();
+
+// Puts the terminal in `modo` until ripristinaterminale(). A stop and a
+// continue put it back as found and then in `modo` again.
+void cambiaterminale(const termios &modo);
+
+// The same for a mode that the line library sets itself: `prepara` runs
+// with the signals held, and whatever it set is the mode to come back to.
+void adottaterminale(void (*prepara)());
+
+// The terminal as it was found.
+void ripristinaterminale();
+
+// True once after the process was continued, or after the window changed
+// size, while the terminal was changed: the line on screen needs drawing
+// again, or measuring again.
+bool ripreso();
+bool ridimensionato();
+
+// Gives both standard streams to the line editor. Nothing of the library
+// is set up before the first line is read.
+void apririghe();
+
+#endif

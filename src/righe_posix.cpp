@@ -1,0 +1,210 @@
+// Lines typed at a terminal, edited with libedit: the cursor keys, the
+// usual Ctrl keys and the lines typed earlier in this run. The editor only
+// ever hands over whole lines, line end included, so std::cin reads exactly
+// what the kernel's own line mode would have given it.
+#include "console_posix.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <cwchar>
+#include <iostream>
+#include <string>
+
+#include <histedit.h>
+#include <locale.h>
+#include <unistd.h>
+
+namespace {
+
+EditLine *editor = nullptr;
+History *cronologia = nullptr;
+locale_t localeutente = nullptr; // for the editor only: the program folds in "C"
+
+std::string riga;      // the line being read by std::cin
+std::string richiesta; // the prompt as it looks, tabs expanded
+
+// Output waits here until a read or a pause needs it on screen, as it would
+// in std::cout's own buffer. Its last line is the prompt, which the editor
+// draws itself once it has the terminal.
+struct Schermo : std::streambuf {
+    char spazio[8192];
+
+    Schermo() { setp(spazio, spazio + sizeof spazio); }
+
+    bool scrivi(const char *fine)
+    {
+        const char *da = pbase();
+        while (da < fine) {
+            ssize_t scritti = write(STDOUT_FILENO, da, static_cast<size_t>(fine - da));
+            if (scritti < 0 && errno == EINTR)
+                continue;
+            if (scritti <= 0)
+                return false;
+            da += scritti;
+        }
+        const size_t resto = static_cast<size_t>(pptr() - fine);
+        std::memmove(spazio, fine, resto);
+        setp(spazio, spazio + sizeof spazio);
+        pbump(static_cast<int>(resto));
+        return true;
+    }
+
+    int_type overflow(int_type c) override
+    {
+        if (!scrivi(pptr()))
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return scrivi(pptr()) ? 0 : -1; }
+
+    // Writes all but the last line and hands that over as the prompt.
+    bool prendirichiesta()
+    {
+        const char *inizio = pptr();
+        while (inizio > pbase() && inizio[-1] != '\n')
+            inizio--;
+        richiesta.clear();
+        for (const char *c = inizio; c < pptr(); c++) {
+            if (*c == '\t')
+                richiesta.append(8 - richiesta.size() % 8, ' ');
+            else
+                richiesta += *c;
+        }
+        if (!scrivi(inizio))
+            return false;
+        setp(spazio, spazio + sizeof spazio);
+        return true;
+    }
+};
+
+Schermo *schermo = nullptr;
+
+extern "C" char *mostrarichiesta(EditLine *)
+{
+    return richiesta.data();
+}
+
+// Reads the keys for the editor. A stop and a continue, or a new window
+// size, interrupt the read: the line is drawn again and editing goes on.
+extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
+{
+    std::mbstate_t stato = {};
+    for (;;) {
+        char byte;
+        ssize_t letti = read(STDIN_FILENO, &byte, 1);
+        if (letti < 0 && errno == EINTR) {
+            if (ridimensionato())
+                el_resize(editor);
+            if (ripreso())
+                el_set(editor, EL_REFRESH);
+            continue;
+        }
+        if (letti <= 0)
+            return static_cast<int>(letti);
+        switch (std::mbrtowc(carattere, &byte, 1, &stato)) {
+        case static_cast<size_t>(-2):
+            continue; // more bytes of one character
+        case static_cast<size_t>(-1):
+            stato = {}; // not a character of the user's locale: dropped
+            continue;
+        default:
+            return 1;
+        }
+    }
+}
+
+void preparaterminale()
+{
+    el_set(editor, EL_PREP_TERM, 1);
+}
+
+const char *const legami[][2] = {
+    {"^W", "ed-delete-prev-word"},     {"^U", "vi-kill-line-prev"},
+    {"\\e[H", "ed-move-to-beg"},       {"\\eOH", "ed-move-to-beg"},
+    {"\\e[1~", "ed-move-to-beg"},      {"\\e[7~", "ed-move-to-beg"},
+    {"\\e[F", "ed-move-to-end"},       {"\\eOF", "ed-move-to-end"},
+    {"\\e[4~", "ed-move-to-end"},      {"\\e[8~", "ed-move-to-end"},
+    {"\\e[3~", "ed-delete-next-char"},
+};
+
+void preparaeditor()
+{
+    localeutente = newlocale(LC_CTYPE_MASK, "", nullptr);
+    if (localeutente == nullptr)
+        localeutente = newlocale(LC_CTYPE_MASK, "C", nullptr);
+    uselocale(localeutente);
+
+    HistEvent evento;
+    cronologia = history_init();
+    history(cronologia, &evento, H_SETSIZE, 100);
+    history(cronologia, &evento, H_SETUNIQUE, 1);
+
+    editor = el_init("cifrario", stdin, stdout, stderr);
+    el_set(editor, EL_EDITOR, "emacs");
+    el_set(editor, EL_SIGNAL, 0); // the console's own handlers do this
+    el_set(editor, EL_PROMPT, mostrarichiesta);
+    el_set(editor, EL_HIST, history, cronologia);
+    el_set(editor, EL_GETCFN, leggicarattere);
+    for (const auto &legame : legami)
+        el_set(editor, EL_BIND, legame[0], legame[1], nullptr);
+    el_source(editor, nullptr); // the user's ~/.editrc, if any
+}
+
+bool vuota(const std::string &testo)
+{
+    return testo.find_first_not_of(" \t\n") == std::string::npos;
+}
+
+// One edited line, its line end included; false at the end of input.
+bool leggiriga()
+{
+    if (editor == nullptr)
+        preparaeditor();
+    uselocale(localeutente);
+    el_resize(editor);
+    // The terminal is the editor's before the prompt shows: a key typed at
+    // once must not meet the kernel's line mode.
+    adottaterminale(preparaterminale);
+    int lunghezza = 0;
+    const char *letta =
+        schermo->prendirichiesta() ? el_gets(editor, &lunghezza) : nullptr;
+    std::fflush(stdout);
+    ripristinaterminale();
+    uselocale(LC_GLOBAL_LOCALE);
+    if (letta == nullptr || lunghezza <= 0)
+        return false;
+    riga.assign(letta, static_cast<size_t>(lunghezza));
+    std::string ricordo = riga.substr(0, riga.find('\n'));
+    if (!vuota(ricordo)) {
+        HistEvent evento;
+        history(cronologia, &evento, H_ENTER, ricordo.c_str());
+    }
+    return true;
+}
+
+struct Tastiera : std::streambuf {
+    int_type underflow() override
+    {
+        if (!leggiriga())
+            return traits_type::eof();
+        setg(riga.data(), riga.data(), riga.data() + riga.size());
+        return traits_type::to_int_type(*gptr());
+    }
+};
+
+} // namespace
+
+void apririghe()
+{
+    // Never destroyed: std::cout is flushed at exit, after static objects
+    // are gone.
+    schermo = new Schermo;
+    std::cout.rdbuf(schermo);
+    std::cin.rdbuf(new Tastiera);
+    // The tie would flush the prompt before the editor has the terminal.
+    std::cin.tie(nullptr);
+}
