@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -11,15 +12,50 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 void apriin(const char *percorso, int flag, int fd)
 {
     int aperto = open(percorso, flag);
-    if (aperto < 0)
+    if (aperto < 0 || dup2(aperto, fd) < 0)
         _exit(127);
-    dup2(aperto, fd);
     close(aperto);
+}
+
+void chiudi(int &fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+// A run that never happened must not pass for one that ended badly.
+void guasto(const char *chiamata)
+{
+    ADD_FAILURE() << "harness: " << chiamata << " failed: " << std::strerror(errno);
+}
+
+// Appends what is ready on `fd` to `dove`; closes it at its end.
+void ricevi(int &fd, std::string &dove)
+{
+    char buffer[65536];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0)
+        dove.append(buffer, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR)
+        chiudi(fd);
+}
+
+// ru_maxrss is in bytes on macOS and in KiB on Linux and the BSDs.
+long inkib(long maxrss)
+{
+#if defined(__APPLE__)
+    return maxrss / 1024;
+#else
+    return maxrss;
+#endif
 }
 
 } // namespace
@@ -28,63 +64,81 @@ Esito esegui(const Avvio &avvio)
 {
     // A child that stops reading must not kill the test with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
+    Esito esito;
     int ingresso[2] = {-1, -1};
     int uscita[2] = {-1, -1};
-    if (!avvio.fileingresso && pipe(ingresso) != 0)
-        return {};
-    if (!avvio.fileuscita && pipe(uscita) != 0)
-        return {};
+    int errore[2] = {-1, -1};
+    auto chiuditutto = [&] {
+        for (int *fd :
+             {&ingresso[0], &ingresso[1], &uscita[0], &uscita[1], &errore[0], &errore[1]})
+            chiudi(*fd);
+    };
+    if ((!avvio.fileingresso && pipe(ingresso) != 0) ||
+        (!avvio.fileuscita && pipe(uscita) != 0) || pipe(errore) != 0) {
+        guasto("pipe");
+        chiuditutto();
+        return esito;
+    }
 
-    pid_t figlio = fork();
+    const pid_t figlio = fork();
+    if (figlio < 0) {
+        guasto("fork");
+        chiuditutto();
+        return esito;
+    }
     if (figlio == 0) {
         signal(SIGPIPE, SIG_DFL);
+        // The clear follows the terminal type, and the transcripts hold xterm's.
+        setenv("TERM", "xterm", 1);
         if (avvio.fileingresso)
             apriin(avvio.fileingresso, O_RDONLY, STDIN_FILENO);
-        else
-            dup2(ingresso[0], STDIN_FILENO);
+        else if (dup2(ingresso[0], STDIN_FILENO) < 0)
+            _exit(127);
         if (avvio.fileuscita)
             apriin(avvio.fileuscita, O_WRONLY, STDOUT_FILENO);
-        else
-            dup2(uscita[1], STDOUT_FILENO);
-        for (int fd : {ingresso[0], ingresso[1], uscita[0], uscita[1]})
+        else if (dup2(uscita[1], STDOUT_FILENO) < 0)
+            _exit(127);
+        if (dup2(errore[1], STDERR_FILENO) < 0)
+            _exit(127);
+        for (int fd :
+             {ingresso[0], ingresso[1], uscita[0], uscita[1], errore[0], errore[1]})
             if (fd > STDERR_FILENO)
                 close(fd);
         execl(CIFRARIO_BINARIO, CIFRARIO_BINARIO, static_cast<char *>(nullptr));
         _exit(127);
     }
 
-    if (!avvio.fileingresso) {
-        close(ingresso[0]);
+    chiudi(ingresso[0]);
+    chiudi(uscita[1]);
+    chiudi(errore[1]);
+    if (ingresso[1] >= 0)
         fcntl(ingresso[1], F_SETFL, O_NONBLOCK);
-    }
-    if (!avvio.fileuscita) {
-        close(uscita[1]);
-        if (avvio.uscitachiusa) {
-            close(uscita[0]);
-            uscita[0] = -1;
-        }
-    }
+    if (avvio.uscitachiusa)
+        chiudi(uscita[0]);
 
-    Esito esito;
     const auto scadenza =
         std::chrono::steady_clock::now() + std::chrono::seconds(avvio.secondi);
-    int scrivi = avvio.fileingresso ? -1 : ingresso[1];
-    int leggi = avvio.fileuscita ? -1 : uscita[0];
+    int &scrivi = ingresso[1];
+    int &leggi = uscita[0];
+    int &leggierrore = errore[0];
     std::string pezzo;
     size_t inviato = 0;
-    char buffer[65536];
-    while (scrivi >= 0 || leggi >= 0) {
+    while (scrivi >= 0 || leggi >= 0 || leggierrore >= 0) {
         auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(
             scadenza - std::chrono::steady_clock::now());
         if (resta.count() <= 0) {
+            // Not yet waited for, so the id is still our child's.
             kill(figlio, SIGKILL);
             esito.scaduto = true;
             break;
         }
-        pollfd attese[2] = {{scrivi, POLLOUT, 0}, {leggi, POLLIN, 0}};
-        if (poll(attese, 2, static_cast<int>(resta.count())) < 0) {
+        pollfd attese[3] = {
+            {scrivi, POLLOUT, 0}, {leggi, POLLIN, 0}, {leggierrore, POLLIN, 0}};
+        if (poll(attese, 3, static_cast<int>(resta.count())) < 0) {
             if (errno == EINTR)
                 continue;
+            guasto("poll");
+            kill(figlio, SIGKILL);
             break;
         }
         if (scrivi >= 0 && attese[0].revents) {
@@ -92,33 +146,24 @@ Esito esegui(const Avvio &avvio)
                 pezzo.clear();
                 inviato = 0;
                 if (!avvio.ingresso(pezzo)) {
-                    close(scrivi);
-                    scrivi = -1;
+                    chiudi(scrivi);
                     continue;
                 }
             }
             ssize_t n = write(scrivi, pezzo.data() + inviato, pezzo.size() - inviato);
-            if (n > 0) {
+            if (n > 0)
                 inviato += static_cast<size_t>(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                close(scrivi); // the child has stopped reading
-                scrivi = -1;
-            }
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                chiudi(scrivi); // the child has stopped reading
         }
-        if (leggi >= 0 && attese[1].revents) {
-            ssize_t n = read(leggi, buffer, sizeof buffer);
-            if (n > 0) {
-                esito.uscita.append(buffer, static_cast<size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                close(leggi);
-                leggi = -1;
-            }
-        }
+        if (leggi >= 0 && attese[1].revents)
+            ricevi(leggi, esito.uscita);
+        if (leggierrore >= 0 && attese[2].revents)
+            ricevi(leggierrore, esito.errore);
     }
-    if (scrivi >= 0)
-        close(scrivi);
-    if (leggi >= 0)
-        close(leggi);
+    chiudi(scrivi);
+    chiudi(leggi);
+    chiudi(leggierrore);
 
     // Output closed is not yet the end: wait for the child, within the deadline.
     int stato = 0;
@@ -127,6 +172,13 @@ Esito esegui(const Avvio &avvio)
         pid_t fatto = wait4(figlio, &stato, WNOHANG, &uso);
         if (fatto == figlio)
             break;
+        if (fatto < 0) {
+            if (errno == EINTR)
+                continue;
+            // Whatever the id is now, it is no longer a child we may signal.
+            guasto("wait4");
+            return esito;
+        }
         if (std::chrono::steady_clock::now() >= scadenza && !esito.scaduto) {
             kill(figlio, SIGKILL);
             esito.scaduto = true;
@@ -136,7 +188,7 @@ Esito esegui(const Avvio &avvio)
     esito.terminato = WIFEXITED(stato);
     esito.stato = esito.terminato ? WEXITSTATUS(stato) : -1;
     esito.segnale = WIFSIGNALED(stato) ? WTERMSIG(stato) : 0;
-    esito.piccokb = uso.ru_maxrss;
+    esito.piccokb = inkib(uso.ru_maxrss);
     return esito;
 }
 

@@ -8,6 +8,7 @@
 
 struct Esito {
     std::string uscita;     // all of standard output, when it was captured
+    std::string errore;     // all of standard error
     bool terminato = false; // ended by itself with exit()
     int stato = -1;         // its exit status
     int segnale = 0;        // or the signal that ended it
@@ -29,6 +30,8 @@ struct Avvio {
     int secondi = 60;                   // deadline for the whole run
 };
 
+// A run the harness itself could not make or follow (a failed pipe, fork or
+// wait) is reported as a test failure, and then no id is ever signalled.
 Esito esegui(const Avvio &avvio);
 Esito esegui(const std::string &ingresso);
 

@@ -1,4 +1,5 @@
 // The program on a pseudo-terminal, typed at as a person would.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -6,12 +7,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
+#if defined(CIFRARIO_PTY_H)
+#include <pty.h>
+#elif defined(CIFRARIO_UTIL_H)
+#include <util.h>
+#elif defined(CIFRARIO_LIBUTIL_H)
+#include <libutil.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -37,42 +45,57 @@ class Terminale : public testing::Test {
 protected:
     int padrone = -1;
     int schiavo = -1;
-    int tubo = -1; // the program's output, when it goes to a pipe
-    pid_t figlio = -1;
+    int tubo = -1;     // the program's output, when it goes to a pipe
+    pid_t figlio = -1; // a child not yet waited for, or -1
+    int statofinale = -1;
     std::string visto; // output not yet matched
 
     void avvia(bool uscitainuntubo = false)
     {
         winsize dimensioni = {24, 80, 0, 0};
-        ASSERT_EQ(openpty(&padrone, &schiavo, nullptr, nullptr, &dimensioni), 0);
+        ASSERT_EQ(openpty(&padrone, &schiavo, nullptr, nullptr, &dimensioni), 0)
+            << std::strerror(errno);
         int estremi[2] = {-1, -1};
         if (uscitainuntubo) {
-            ASSERT_EQ(pipe(estremi), 0);
-        }
-        figlio = fork();
-        ASSERT_GE(figlio, 0);
-        if (figlio == 0) {
-            close(padrone);
-            rlimit niente = {0, 0};
-            setrlimit(RLIMIT_CORE, &niente);
-            login_tty(schiavo); // new session, terminal on 0, 1 and 2
-            if (uscitainuntubo) {
-                dup2(estremi[1], STDOUT_FILENO);
-                close(estremi[0]);
-                close(estremi[1]);
-            }
-            execl(CIFRARIO_BINARIO, CIFRARIO_BINARIO, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        if (uscitainuntubo) {
-            close(estremi[1]);
+            ASSERT_EQ(pipe(estremi), 0) << std::strerror(errno);
             tubo = estremi[0];
         }
+        const pid_t nuovo = fork();
+        if (nuovo == 0)
+            diventaprogramma(estremi[1]);
+        if (uscitainuntubo)
+            close(estremi[1]);
+        ASSERT_GT(nuovo, 0) << "fork: " << std::strerror(errno);
+        figlio = nuovo;
+    }
+
+    // In the child: a new session whose controlling terminal is the
+    // pseudo-terminal, on 0, 1 and 2 (1 goes to `uscita` when it is open).
+    [[noreturn]] void diventaprogramma(int uscita)
+    {
+        close(padrone);
+        if (tubo >= 0)
+            close(tubo);
+        rlimit niente = {0, 0};
+        setrlimit(RLIMIT_CORE, &niente);
+        if (setsid() < 0 || ioctl(schiavo, TIOCSCTTY, 0) != 0)
+            _exit(127);
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            if (dup2(fd == STDOUT_FILENO && uscita >= 0 ? uscita : schiavo, fd) < 0)
+                _exit(127);
+        for (int fd : {schiavo, uscita})
+            if (fd > STDERR_FILENO)
+                close(fd);
+        // The clear follows the terminal type, and the transcripts hold xterm's.
+        setenv("TERM", "xterm", 1);
+        execl(CIFRARIO_BINARIO, CIFRARIO_BINARIO, static_cast<char *>(nullptr));
+        _exit(127);
     }
 
     void TearDown() override
     {
-        if (figlio > 0 && waitpid(figlio, nullptr, WNOHANG) == 0) {
+        // Only a child known to be unwaited for is signalled.
+        if (!raccolto()) {
             kill(figlio, SIGKILL);
             waitpid(figlio, nullptr, 0);
         }
@@ -81,16 +104,31 @@ protected:
                 close(fd);
     }
 
+    // Waits for the child without blocking: true once it has ended (or there
+    // is none), with its status in `statofinale`.
+    bool raccolto()
+    {
+        if (figlio < 0)
+            return true;
+        const pid_t fatto = waitpid(figlio, &statofinale, WNOHANG);
+        if (fatto == 0 || (fatto < 0 && errno == EINTR))
+            return false;
+        if (fatto < 0)
+            ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+        figlio = -1;
+        return true;
+    }
+
     int sorgente() const { return tubo >= 0 ? tubo : padrone; }
 
     // Reads what arrives within `durata`, stopping early once `atteso` shows.
     void raccogli(std::chrono::milliseconds durata, const std::string &atteso = "")
     {
-        const auto fine = orologio::now() + durata;
+        const auto limite = orologio::now() + durata;
         char buffer[4096];
         while (atteso.empty() || visto.find(atteso) == std::string::npos) {
             auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(
-                fine - orologio::now());
+                limite - orologio::now());
             if (resta.count() <= 0)
                 return;
             pollfd p = {sorgente(), POLLIN, 0};
@@ -132,6 +170,13 @@ protected:
                   static_cast<ssize_t>(testo.size()));
     }
 
+    // Sends `segnale` to the program, which must still be running.
+    void segnala(int segnale)
+    {
+        ASSERT_TRUE(vivo()) << "the program ended before the signal";
+        kill(figlio, segnale);
+    }
+
     termios impostazioni() const
     {
         termios t = {};
@@ -139,22 +184,29 @@ protected:
         return t;
     }
 
+    // The program's wait status once it has ended; -1 with a failure if it
+    // does not end in time.
     int fine()
     {
-        int stato = 0;
         const auto scadenza = orologio::now() + attesa;
-        while (waitpid(figlio, &stato, WNOHANG) == 0) {
+        while (!raccolto()) {
             if (orologio::now() > scadenza) {
                 ADD_FAILURE() << "the program did not end";
                 return -1;
             }
             raccogli(50ms);
         }
-        figlio = -1;
-        return stato;
+        return statofinale;
     }
 
-    bool vivo() { return waitpid(figlio, nullptr, WNOHANG) == 0; }
+    void finisceconsuccesso()
+    {
+        const int stato = fine();
+        ASSERT_TRUE(WIFEXITED(stato)) << "wait status " << stato;
+        EXPECT_EQ(WEXITSTATUS(stato), 0);
+    }
+
+    bool vivo() { return !raccolto(); }
 };
 
 void comeprima(const termios &prima, const termios &dopo)
@@ -168,7 +220,7 @@ void comeprima(const termios &prima, const termios &dopo)
 
 TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
 {
-    avvia();
+    ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     const termios prima = impostazioni();
     EXPECT_EQ(ancora(), "") << "the menu must wait, not redraw";
@@ -192,9 +244,7 @@ TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
     aspetta(pausa);
     EXPECT_TRUE(vivo());
     digita(" ");
-    int stato = fine();
-    ASSERT_TRUE(WIFEXITED(stato));
-    EXPECT_EQ(WEXITSTATUS(stato), 0);
+    finisceconsuccesso();
     comeprima(prima, impostazioni());
 }
 
@@ -212,7 +262,7 @@ class UnTasto : public Terminale, public testing::WithParamInterface<Tasto> {};
 
 TEST_P(UnTasto, RiportaUnSoloMenuESenzaResti)
 {
-    avvia();
+    ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     digita("x\r");
     aspetta(nonvalida);
@@ -246,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Tasti, UnTasto, testing::ValuesIn(tasti),
 
 TEST_F(Terminale, LaSceltaInSospesoAspettaLaPausaPoiVaSubito)
 {
-    avvia();
+    ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     digita("x e\r");
     aspetta(nonvalida);
@@ -257,26 +307,22 @@ TEST_F(Terminale, LaSceltaInSospesoAspettaLaPausaPoiVaSubito)
     EXPECT_NE(dopo.find(menuprompt), std::string::npos);
     aspetta(pausa);
     digita("k");
-    int stato = fine();
-    ASSERT_TRUE(WIFEXITED(stato));
-    EXPECT_EQ(WEXITSTATUS(stato), 0);
+    finisceconsuccesso();
 }
 
 TEST_F(Terminale, CtrlDSuUnaRigaVuotaDelMenuFinisceConSuccesso)
 {
-    avvia();
+    ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     const termios prima = impostazioni();
     digita("\x04");
-    int stato = fine();
-    ASSERT_TRUE(WIFEXITED(stato));
-    EXPECT_EQ(WEXITSTATUS(stato), 0);
+    finisceconsuccesso();
     comeprima(prima, impostazioni());
 }
 
 TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
 {
-    avvia(true);
+    ASSERT_NO_FATAL_FAILURE(avvia(true));
     aspetta(menuprompt);
     digita("x\r");
     aspetta(pausa);
@@ -303,7 +349,7 @@ class Interrotto : public Terminale, public testing::WithParamInterface<Interruz
 TEST_P(Interrotto, DuranteLaPausaRipristinaIlTerminaleEMuorePerLoStessoSegnale)
 {
     const Interruzione &caso = GetParam();
-    avvia();
+    ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     const termios prima = impostazioni();
     digita("x\r");
@@ -313,7 +359,7 @@ TEST_P(Interrotto, DuranteLaPausaRipristinaIlTerminaleEMuorePerLoStessoSegnale)
     if (caso.digitato)
         digita(caso.digitato);
     else
-        kill(figlio, caso.inviato);
+        segnala(caso.inviato);
     int stato = fine();
     ASSERT_TRUE(WIFSIGNALED(stato)) << "status " << stato;
     EXPECT_EQ(WTERMSIG(stato), caso.segnale);
