@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #ifdef CIFRARIO_TERMINFO
@@ -283,6 +284,28 @@ void ripristinaterminale()
         continuato = 0;
         ridimensioni = 0;
     });
+}
+
+bool attenditasto()
+{
+    sigset_t lavoro, prima;
+    sigemptyset(&lavoro);
+    for (int segnale : {SIGTSTP, SIGCONT, SIGWINCH})
+        sigaddset(&lavoro, segnale);
+    sigprocmask(SIG_BLOCK, &lavoro, &prima);
+    // Held until the wait itself lets them in: a continue that came just
+    // before the wait still cuts it short.
+    bool pronto = false;
+    if (!continuato && !ridimensioni) {
+        fd_set ingresso;
+        FD_ZERO(&ingresso);
+        FD_SET(STDIN_FILENO, &ingresso);
+        int esito =
+            pselect(STDIN_FILENO + 1, &ingresso, nullptr, nullptr, nullptr, &prima);
+        pronto = esito > 0 || (esito < 0 && errno != EINTR); // an error: the read tells
+    }
+    sigprocmask(SIG_SETMASK, &prima, nullptr);
+    return pronto;
 }
 
 bool ripreso()

@@ -19,6 +19,10 @@ void adottaterminale(void (*prepara)());
 // The terminal as it was found.
 void ripristinaterminale();
 
+// Waits until a key can be read from the terminal; false when a continue
+// or a new window size came first.
+bool attenditasto();
+
 // True once after the process was continued, or after the window changed
 // size, while the terminal was changed: the line on screen needs drawing
 // again, or measuring again.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include <histedit.h>
+#include <langinfo.h>
 #include <locale.h>
 #include <unistd.h>
 
@@ -88,21 +89,23 @@ extern "C" char *mostrarichiesta(EditLine *)
     return richiesta.data();
 }
 
-// Reads the keys for the editor. A stop and a continue, or a new window
-// size, interrupt the read: the line is drawn again and editing goes on.
+// Reads the keys for the editor. After a stop and a continue, or a new
+// window size, the line is drawn again and editing goes on.
 extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
 {
     std::mbstate_t stato = {};
     for (;;) {
-        char byte;
-        ssize_t letti = read(STDIN_FILENO, &byte, 1);
-        if (letti < 0 && errno == EINTR) {
+        if (!attenditasto()) {
             if (ridimensionato())
                 el_resize(editor);
             if (ripreso())
                 el_set(editor, EL_REFRESH);
             continue;
         }
+        char byte;
+        ssize_t letti = read(STDIN_FILENO, &byte, 1);
+        if (letti < 0 && errno == EINTR)
+            continue;
         if (letti <= 0)
             return static_cast<int>(letti);
         switch (std::mbrtowc(carattere, &byte, 1, &stato)) {
@@ -134,6 +137,17 @@ const char *const legami[][2] = {
 void preparaeditor()
 {
     localeutente = newlocale(LC_CTYPE_MASK, "", nullptr);
+    // A locale that knows only ASCII would drop every other byte typed,
+    // which the kernel's line mode passes on; terminals today send UTF-8.
+    if (localeutente == nullptr ||
+        std::strcmp(nl_langinfo_l(CODESET, localeutente), "ANSI_X3.4-1968") == 0) {
+        locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+        if (utf8 != nullptr) {
+            if (localeutente != nullptr)
+                freelocale(localeutente);
+            localeutente = utf8;
+        }
+    }
     if (localeutente == nullptr)
         localeutente = newlocale(LC_CTYPE_MASK, "C", nullptr);
     uselocale(localeutente);

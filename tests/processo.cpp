@@ -89,7 +89,10 @@ Esito esegui(const Avvio &avvio)
     if (figlio == 0) {
         signal(SIGPIPE, SIG_DFL);
         // The clear follows the terminal type, and the transcripts hold xterm's.
-        setenv("TERM", "xterm", 1);
+        if (avvio.terminale)
+            setenv("TERM", avvio.terminale, 1);
+        else
+            unsetenv("TERM");
         if (avvio.fileingresso)
             apriin(avvio.fileingresso, O_RDONLY, STDIN_FILENO);
         else if (dup2(ingresso[0], STDIN_FILENO) < 0)

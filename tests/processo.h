@@ -28,6 +28,7 @@ struct Avvio {
     const char *fileuscita = nullptr;   // output to this path, not captured
     bool uscitachiusa = false;          // the output pipe's reader is gone
     int secondi = 60;                   // deadline for the whole run
+    const char *terminale = "xterm";    // TERM, or none when null
 };
 
 // A run the harness itself could not make or follow (a failed pipe, fork or

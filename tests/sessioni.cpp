@@ -100,4 +100,50 @@ INSTANTIATE_TEST_SUITE_P(Copioni, Sessioni, testing::ValuesIn(sessioni),
                              return std::string(info.param.nome);
                          });
 
+// The clear comes from the terminal's description, piped or not: its clear,
+// its padding dropped, then its E3 if it has one. A terminal nobody
+// describes gets xterm's bytes; one that cannot clear gets none.
+struct Pulizia {
+    const char *nome;
+    const char *terminale; // TERM, or unset when null
+    std::string byte;
+};
+
+void PrintTo(const Pulizia &p, std::ostream *os)
+{
+    *os << p.nome;
+}
+
+class Pulizie : public testing::TestWithParam<Pulizia> {};
+
+TEST_P(Pulizie, OgniSchermataIniziaConLaPuliziaDelTerminale)
+{
+    const Pulizia &p = GetParam();
+    Avvio avvio;
+    avvio.ingresso = unavolta("x\ne\n");
+    avvio.terminale = p.terminale;
+    Esito esito = esegui(avvio);
+    ASSERT_TRUE(esito.terminato) << racconta(esito);
+    EXPECT_EQ(esito.stato, 0);
+    std::string atteso = menu + nonvalida + menu + chiusura;
+    for (size_t dove = 0; (dove = atteso.find(pulizia, dove)) != std::string::npos;
+         dove += p.byte.size())
+        atteso.replace(dove, pulizia.size(), p.byte);
+    EXPECT_EQ(esito.uscita, atteso);
+}
+
+const Pulizia pulizie[] = {
+    {"xterm", "xterm", "\x1b[H\x1b[2J\x1b[3J"},
+    {"linux_con_e3", "linux", "\x1b[H\x1b[J\x1b[3J"},
+    {"vt100_senza_e3_e_senza_ritardo", "vt100", "\x1b[H\x1b[J"},
+    {"dumb_non_pulisce", "dumb", ""},
+    {"term_assente", nullptr, "\x1b[H\x1b[2J\x1b[3J"},
+    {"term_sconosciuto", "terminale-che-non-esiste", "\x1b[H\x1b[2J\x1b[3J"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminali, Pulizie, testing::ValuesIn(pulizie),
+                         [](const testing::TestParamInfo<Pulizia> &info) {
+                             return std::string(info.param.nome);
+                         });
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,40 +39,65 @@ const char chiusura[] = "Programma terminato";
 const auto attesa = 20s;     // for output we expect: the machine may be slow
 const auto silenzio = 400ms; // for "nothing more happened"
 
-// The program running with a pseudo-terminal as its controlling terminal.
-// The test keeps the terminal's own end open so its settings can be read
-// back after the program is gone.
+// How the program is started on the pseudo-terminal.
+struct Opzioni {
+    bool uscitainuntubo = false;     // its standard output goes to a pipe
+    std::vector<int> ignorati;       // signals it inherits as ignored
+    const char *terminale = "xterm"; // TERM
+    unsigned short colonne = 80;
+};
+
+// The program running with a pseudo-terminal as its controlling terminal,
+// started by a child that plays the shell: it leads the session, puts the
+// program in a process group of its own in the foreground (a stop signal
+// to an orphaned group is discarded), takes the terminal back when the
+// program stops, gives it back on request, and ends the way the program
+// ended. The test keeps the terminal's own end open so its settings can be
+// read while the program is stopped and after it is gone.
 class Terminale : public testing::Test {
 protected:
     int padrone = -1;
     int schiavo = -1;
     int tubo = -1;     // the program's output, when it goes to a pipe
-    pid_t figlio = -1; // a child not yet waited for, or -1
+    int comandi = -1;  // to the shell: 'f' for fg, 'k' and a signal number
+    int eventi = -1;   // from the shell: 's' when the program has stopped
+    pid_t figlio = -1; // the shell, while not yet waited for, or -1
     int statofinale = -1;
-    std::string visto; // output not yet matched
+    termios iniziali = {}; // the terminal before the program started
+    std::string visto;     // output not yet matched
 
-    void avvia(bool uscitainuntubo = false)
+    void avvia(const Opzioni &opzioni = {})
     {
-        winsize dimensioni = {24, 80, 0, 0};
+        winsize dimensioni = {24, opzioni.colonne, 0, 0};
         ASSERT_EQ(openpty(&padrone, &schiavo, nullptr, nullptr, &dimensioni), 0)
             << std::strerror(errno);
+        ASSERT_EQ(tcgetattr(schiavo, &iniziali), 0);
         int estremi[2] = {-1, -1};
-        if (uscitainuntubo) {
+        if (opzioni.uscitainuntubo) {
             ASSERT_EQ(pipe(estremi), 0) << std::strerror(errno);
             tubo = estremi[0];
         }
+        int versoshell[2], dashell[2];
+        ASSERT_EQ(pipe(versoshell), 0) << std::strerror(errno);
+        ASSERT_EQ(pipe(dashell), 0) << std::strerror(errno);
+        comandi = versoshell[1];
+        eventi = dashell[0];
         const pid_t nuovo = fork();
-        if (nuovo == 0)
-            diventaprogramma(estremi[1]);
-        if (uscitainuntubo)
+        if (nuovo == 0) {
+            close(comandi);
+            close(eventi);
+            fashell(opzioni, estremi[1], versoshell[0], dashell[1]);
+        }
+        close(versoshell[0]);
+        close(dashell[1]);
+        if (opzioni.uscitainuntubo)
             close(estremi[1]);
         ASSERT_GT(nuovo, 0) << "fork: " << std::strerror(errno);
         figlio = nuovo;
     }
 
-    // In the child: a new session whose controlling terminal is the
-    // pseudo-terminal, on 0, 1 and 2 (1 goes to `uscita` when it is open).
-    [[noreturn]] void diventaprogramma(int uscita)
+    // In the shell child. Nothing here returns.
+    [[noreturn]] void fashell(const Opzioni &opzioni, int uscita, int daltest, int altest)
     {
         close(padrone);
         if (tubo >= 0)
@@ -80,26 +106,92 @@ protected:
         setrlimit(RLIMIT_CORE, &niente);
         if (setsid() < 0 || ioctl(schiavo, TIOCSCTTY, 0) != 0)
             _exit(127);
+        signal(SIGTTOU, SIG_IGN); // to take the terminal back
+        const pid_t programma = fork();
+        if (programma == 0) {
+            close(daltest);
+            close(altest);
+            diventaprogramma(opzioni, uscita);
+        }
+        if (programma < 0)
+            _exit(127);
+        setpgid(programma, programma);
+        tcsetpgrp(schiavo, programma);
+        fcntl(daltest, F_SETFL, O_NONBLOCK);
+        for (;;) {
+            int stato = 0;
+            const pid_t fatto = waitpid(programma, &stato, WUNTRACED | WNOHANG);
+            if (fatto == programma && WIFSTOPPED(stato)) {
+                tcsetpgrp(schiavo, getpgrp());
+                (void)!write(altest, "s", 1);
+            } else if (fatto == programma) {
+                if (WIFEXITED(stato))
+                    _exit(WEXITSTATUS(stato));
+                signal(WTERMSIG(stato), SIG_DFL);
+                raise(WTERMSIG(stato));
+                _exit(127);
+            } else if (fatto < 0) {
+                _exit(127);
+            }
+            pollfd comando = {daltest, POLLIN, 0};
+            if (poll(&comando, 1, 10) <= 0)
+                continue;
+            char lettera = 0;
+            const ssize_t letti = read(daltest, &lettera, 1);
+            if (letti == 0) { // the test is done: the program goes too
+                kill(programma, SIGKILL);
+                waitpid(programma, nullptr, 0);
+                _exit(127);
+            }
+            if (lettera == 'f') {
+                tcsetpgrp(schiavo, programma);
+                kill(-programma, SIGCONT);
+            } else if (lettera == 'k') {
+                int segnale = 0;
+                while (read(daltest, &segnale, sizeof segnale) < 0 && errno == EAGAIN)
+                    poll(&comando, 1, 10);
+                kill(programma, segnale);
+            }
+        }
+    }
+
+    // In the program's child: its own group, the terminal's foreground, the
+    // pseudo-terminal on 0, 1 and 2 (1 goes to `uscita` when it is open).
+    [[noreturn]] void diventaprogramma(const Opzioni &opzioni, int uscita)
+    {
+        setpgid(0, 0);
+        tcsetpgrp(schiavo, getpid());
+        signal(SIGTTOU, SIG_DFL);
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
             if (dup2(fd == STDOUT_FILENO && uscita >= 0 ? uscita : schiavo, fd) < 0)
                 _exit(127);
         for (int fd : {schiavo, uscita})
             if (fd > STDERR_FILENO)
                 close(fd);
+        for (int segnale : opzioni.ignorati)
+            signal(segnale, SIG_IGN);
         // The clear follows the terminal type, and the transcripts hold xterm's.
-        setenv("TERM", "xterm", 1);
+        setenv("TERM", opzioni.terminale, 1);
+        unsetenv("EDITRC");
+        setenv("HOME", "/nonexistent", 1); // no ~/.editrc of whoever runs the tests
         execl(CIFRARIO_BINARIO, CIFRARIO_BINARIO, static_cast<char *>(nullptr));
         _exit(127);
     }
 
     void TearDown() override
     {
-        // Only a child known to be unwaited for is signalled.
+        // The shell ends the program once the commands stop; only the
+        // shell, a child known to be unwaited for, is ever signalled.
+        if (comandi >= 0)
+            close(comandi);
+        const auto scadenza = orologio::now() + attesa;
+        while (!raccolto() && orologio::now() < scadenza)
+            raccogli(50ms);
         if (!raccolto()) {
             kill(figlio, SIGKILL);
             waitpid(figlio, nullptr, 0);
         }
-        for (int fd : {padrone, schiavo, tubo})
+        for (int fd : {padrone, schiavo, tubo, eventi})
             if (fd >= 0)
                 close(fd);
     }
@@ -170,11 +262,45 @@ protected:
                   static_cast<ssize_t>(testo.size()));
     }
 
-    // Sends `segnale` to the program, which must still be running.
+    // Has the shell send `segnale` to the program, which must still be running.
     void segnala(int segnale)
     {
         ASSERT_TRUE(vivo()) << "the program ended before the signal";
-        kill(figlio, segnale);
+        const char comando = 'k';
+        ASSERT_EQ(write(comandi, &comando, 1), 1);
+        ASSERT_EQ(write(comandi, &segnale, sizeof segnale),
+                  static_cast<ssize_t>(sizeof segnale));
+    }
+
+    // Waits until the shell reports the program stopped.
+    bool fermato()
+    {
+        const int millisecondi =
+            static_cast<int>(std::chrono::milliseconds(attesa).count());
+        pollfd pronto = {eventi, POLLIN, 0};
+        char evento = 0;
+        return poll(&pronto, 1, millisecondi) == 1 && read(eventi, &evento, 1) == 1 &&
+               evento == 's';
+    }
+
+    // fg: the program gets the terminal back and is continued.
+    void riprendi()
+    {
+        const char comando = 'f';
+        ASSERT_EQ(write(comandi, &comando, 1), 1);
+    }
+
+    // Waits until the terminal is out of the kernel's line mode and echo: a
+    // pause or the line editor is reading keys.
+    bool leggetasti()
+    {
+        const auto scadenza = orologio::now() + attesa;
+        while ((impostazioni().c_lflag & (ICANON | ECHO)) != 0) {
+            if (orologio::now() > scadenza)
+                return false;
+            raccogli(20ms);
+        }
+        return true;
     }
 
     termios impostazioni() const
@@ -222,7 +348,7 @@ TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
 {
     ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
-    const termios prima = impostazioni();
+    const termios prima = iniziali;
     EXPECT_EQ(ancora(), "") << "the menu must wait, not redraw";
 
     digita("c\r");
@@ -237,7 +363,6 @@ TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
     EXPECT_EQ(aspetta(menuprompt).rfind("\r\n" + copione::pulizia, 0), 0u)
         << "the key must not be echoed";
     EXPECT_EQ(ancora(), "");
-    comeprima(prima, impostazioni());
 
     digita("e\r");
     aspetta(chiusura);
@@ -314,7 +439,7 @@ TEST_F(Terminale, CtrlDSuUnaRigaVuotaDelMenuFinisceConSuccesso)
 {
     ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
-    const termios prima = impostazioni();
+    const termios prima = iniziali;
     digita("\x04");
     finisceconsuccesso();
     comeprima(prima, impostazioni());
@@ -322,7 +447,9 @@ TEST_F(Terminale, CtrlDSuUnaRigaVuotaDelMenuFinisceConSuccesso)
 
 TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
 {
-    ASSERT_NO_FATAL_FAILURE(avvia(true));
+    Opzioni opzioni;
+    opzioni.uscitainuntubo = true;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
     aspetta(menuprompt);
     digita("x\r");
     aspetta(pausa);
@@ -351,7 +478,7 @@ TEST_P(Interrotto, DuranteLaPausaRipristinaIlTerminaleEMuorePerLoStessoSegnale)
     const Interruzione &caso = GetParam();
     ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
-    const termios prima = impostazioni();
+    const termios prima = iniziali;
     digita("x\r");
     aspetta(pausa);
     ancora();
@@ -375,6 +502,176 @@ const Interruzione interruzioni[] = {
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Interrotto, testing::ValuesIn(interruzioni),
                          [](const testing::TestParamInfo<Interruzione> &info) {
+                             return std::string(info.param.nome);
+                         });
+
+// Keys typed at the word prompt, from the menu on, and the word they make.
+struct Modifica {
+    const char *nome;
+    std::string digitato; // after "c" and Enter at the menu, up to the word's Enter
+    std::string parola;   // what the screen echoes
+};
+
+void PrintTo(const Modifica &m, std::ostream *os)
+{
+    *os << m.nome;
+}
+
+class Modificata : public Terminale, public testing::WithParamInterface<Modifica> {};
+
+TEST_P(Modificata, LaParolaEQuellaCheSiVedeScritta)
+{
+    ASSERT_NO_FATAL_FAILURE(avvia());
+    aspetta(menuprompt);
+    digita("c\r");
+    aspetta("Inserisci una parola : ");
+    digita(GetParam().digitato);
+    aspetta("La parola inserita e' : " + GetParam().parola + "\r\n");
+    aspetta(pausa);
+    digita("ke\r");
+    aspetta(pausa);
+    digita("k");
+    finisceconsuccesso();
+    comeprima(iniziali, impostazioni());
+}
+
+const std::string sinistra = "\x1b[D";
+const std::string su = "\x1b[A";
+const std::string lettere49 = "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuv";
+
+const Modifica modifiche[] = {
+    {"freccia_sinistra_inserisce", "ciao" + sinistra + sinistra + "X\r", "ciXao"},
+    {"freccia_destra", "ab" + sinistra + sinistra + "\x1b[C" + "X\r", "aXb"},
+    {"inizio_e_fine", "bc\x1b[Ha\x1b[Fd\r", "abcd"},
+    {"inizio_e_fine_alla_vt220", "bc\x1b[1~a\x1b[4~d\r", "abcd"},
+    {"ctrl_a_e_ctrl_e",
+     "bc\x01"
+     "a\x05"
+     "d\r",
+     "abcd"},
+    {"backspace_e_canc", "abcd" + sinistra + sinistra + "\x7f\x1b[3~\r", "ad"},
+    {"ctrl_u_cancella_fino_all_inizio", "abc\x15xy\r", "xy"},
+    {"ctrl_k_cancella_fino_alla_fine", "abcd" + sinistra + sinistra + "\x0b\r", "ab"},
+    {"ctrl_w_cancella_la_parola", "uno due\x17tre\r", "uno tre"},
+    {"ctrl_d_a_meta_cancella", "abc" + sinistra + "\x04\r", "ab"},
+    {"utf8_intero", "perch\xc3\xa9" + sinistra + "X\r", "perchX\xc3\xa9"},
+    // 32 columns of prompt and 49 characters wrap at 80 columns.
+    {"al_margine_di_80_colonne", lettere49 + sinistra + sinistra + sinistra + "X\r",
+     lettere49.substr(0, 46) + "X" + lettere49.substr(46, 2)},
+    {"una_riga_lunga_da_la_parola_di_49", std::string(70, 'q') + "\r",
+     std::string(49, 'q')},
+    // The pause takes the k; the earlier word is two lines back, past the "c".
+    {"su_richiama_la_parola_di_prima", "zebra\rkc\r" + su + su + "\r", "zebra"},
+    {"su_e_giu", "uno\rkc\rdue\rkc\r" + su + su + su + "\x1b[B\r", "uno"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tasti, Modificata, testing::ValuesIn(modifiche),
+                         [](const testing::TestParamInfo<Modifica> &info) {
+                             return std::string(info.param.nome);
+                         });
+
+// Ctrl-Z puts the terminal back as found before the program stops; fg gives
+// it the keys again, and what was typed so far is still there.
+struct Sospensione {
+    const char *nome;
+    const char *prima;       // typed at the menu
+    const char *attesoprima; // seen before Ctrl-Z
+    const char *ridisegnato; // seen again after fg, if anything
+    const char *dopo;        // typed after fg
+    const char *attesodopo;  // then seen
+    const char *finale;      // typed to reach the end
+};
+
+void PrintTo(const Sospensione &s, std::ostream *os)
+{
+    *os << s.nome;
+}
+
+class Sospeso : public Terminale, public testing::WithParamInterface<Sospensione> {};
+
+TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
+{
+    const Sospensione &caso = GetParam();
+    ASSERT_NO_FATAL_FAILURE(avvia());
+    aspetta(menuprompt);
+    digita(caso.prima);
+    aspetta(caso.attesoprima);
+    ASSERT_TRUE(leggetasti());
+
+    digita("\x1a");
+    ASSERT_TRUE(fermato()) << "the program did not stop";
+    comeprima(iniziali, impostazioni());
+
+    ASSERT_NO_FATAL_FAILURE(riprendi());
+    ASSERT_TRUE(leggetasti()) << "after fg the terminal is still in line mode";
+    if (caso.ridisegnato)
+        aspetta(caso.ridisegnato);
+    digita(caso.dopo);
+    const std::string visto = aspetta(caso.attesodopo);
+    EXPECT_EQ(visto.find("k"), std::string::npos) << "the key was echoed: " << visto;
+    digita(caso.finale);
+    finisceconsuccesso();
+    comeprima(iniziali, impostazioni());
+}
+
+const Sospensione sospensioni[] = {
+    {"alla_pausa", "x\r", pausa, nullptr, "k", menuprompt, "e\rk"},
+    {"alla_parola", "c\rmez", "mez", "mez", "za\r", "La parola inserita e' : mezza",
+     "ke\rk"},
+    {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CtrlZ, Sospeso, testing::ValuesIn(sospensioni),
+                         [](const testing::TestParamInfo<Sospensione> &info) {
+                             return std::string(info.param.nome);
+                         });
+
+// A signal the parent ignored stays ignored at every read.
+struct Ignorato {
+    const char *nome;
+    int segnale;
+    const char *digitato; // typed at the terminal, or the signal is sent
+    const char *prima;    // typed at the menu to reach the read
+    const char *attesoprima;
+    const char *seguito; // typed to go on to the menu
+};
+
+class Ignorando : public Terminale, public testing::WithParamInterface<Ignorato> {};
+
+TEST_P(Ignorando, IlProgrammaVaAvanti)
+{
+    const Ignorato &caso = GetParam();
+    Opzioni opzioni;
+    opzioni.ignorati = {caso.segnale};
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(menuprompt);
+    digita(caso.prima);
+    aspetta(caso.attesoprima);
+    ASSERT_TRUE(leggetasti());
+    if (caso.digitato)
+        digita(caso.digitato);
+    else
+        ASSERT_NO_FATAL_FAILURE(segnala(caso.segnale));
+    ancora();
+    ASSERT_TRUE(vivo()) << "the signal ended it";
+    // The read that was waiting still works.
+    digita(caso.seguito);
+    aspetta(menuprompt);
+    digita("e\rk");
+    finisceconsuccesso();
+    comeprima(iniziali, impostazioni());
+}
+
+const Ignorato ignorati[] = {
+    {"ctrl_c_alla_pausa", SIGINT, "\x03", "x\r", pausa, "k"},
+    {"sighup_alla_pausa", SIGHUP, nullptr, "x\r", pausa, "k"},
+    {"ctrl_c_alla_parola", SIGINT, "\x03", "c\r", "Inserisci una parola : ", "a\rk"},
+    {"sighup_alla_parola", SIGHUP, nullptr, "c\r", "Inserisci una parola : ", "a\rk"},
+    {"sigterm_al_menu", SIGTERM, nullptr, "", "", "x\rk"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Segnali, Ignorando, testing::ValuesIn(ignorati),
+                         [](const testing::TestParamInfo<Ignorato> &info) {
                              return std::string(info.param.nome);
                          });
 
