@@ -22,6 +22,11 @@ int main(int argc, char *argv[])
     rusage uso = {};
     if (figlio < 0 || wait4(figlio, &stato, 0, &uso) != figlio)
         return 2;
-    std::fprintf(stderr, "%ld\n", uso.ru_maxrss);
+#if defined(__APPLE__)
+    const long kib = uso.ru_maxrss / 1024; // bytes on macOS
+#else
+    const long kib = uso.ru_maxrss; // KiB on Linux and the BSDs
+#endif
+    std::fprintf(stderr, "%ld\n", kib);
     return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
 }

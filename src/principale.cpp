@@ -6,9 +6,10 @@
 #include "console.h"
 #include "schermate.h"
 
-char scelta;
-
 namespace {
+
+// The menu's choice, lowercased; only this unit reads it.
+char scelta;
 
 // The credit lines of the closing screen.
 const char autore[] = "cifrario";

@@ -5,28 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include "copione.h"
+#include "nomi.h"
+
 namespace {
 
 struct Caso {
     const char *nome;
     bool decifra; // decripta instead of cripta
-    const char *sorgente;
-    const char *attesa;       // the destination's text
-    const char *sorgentedopo; // the source's text afterwards
+    std::string sorgente;
+    std::string attesa;           // the destination's text
+    std::string sorgentedopo;     // the source's text afterwards
+    bool ognispostamento = false; // derived from the shift, not written for 3
 };
 
-void PrintTo(const Caso &caso, std::ostream *os)
-{
-    *os << caso.nome;
-}
-
-// The expected texts are worked out by hand for a shift of 3.
+// Most expected texts are worked out by hand for a shift of 3.
 class Trasformazione : public testing::TestWithParam<Caso> {
 protected:
     void SetUp() override
     {
-        if (spostamento != 3)
-            GTEST_SKIP() << "the cases are written for a shift of 3";
+        if (spostamento != 3 && !GetParam().ognispostamento)
+            GTEST_SKIP() << "the case is written for a shift of 3";
         caricaalfabeto();
     }
 };
@@ -35,7 +34,7 @@ TEST_P(Trasformazione, ScriveIlTestoAttesoELasciaIlRestoDellaDestinazione)
 {
     const Caso &caso = GetParam();
     char sorgente[lunghezzatesto] = {};
-    std::strcpy(sorgente, caso.sorgente);
+    std::strcpy(sorgente, caso.sorgente.c_str());
     // Whatever an earlier command left in the destination must not show.
     char destinazione[lunghezzatesto];
     std::memset(destinazione, '#', sizeof destinazione);
@@ -47,7 +46,7 @@ TEST_P(Trasformazione, ScriveIlTestoAttesoELasciaIlRestoDellaDestinazione)
 
     EXPECT_EQ(std::string(destinazione), caso.attesa);
     EXPECT_EQ(std::string(sorgente), caso.sorgentedopo);
-    const size_t fine = std::strlen(caso.sorgente);
+    const size_t fine = caso.sorgente.size();
     EXPECT_EQ(i, static_cast<int>(fine));
     for (size_t k = fine + 1; k < sizeof destinazione; k++)
         ASSERT_EQ(destinazione[k], '#') << "slot " << k << " was touched";
@@ -78,10 +77,28 @@ const Caso casi[] = {
      "2+2 \xc3\xa8 g"},
 };
 
+// Rows that hold for any shift: every letter, both ends of the alphabet
+// included, goes to its image in the turned alphabet, and back.
+const std::string immagini = copione::immagini(spostamento);
+
+const Caso derivati[] = {
+    {"cripta_ogni_lettera_nella_sua_immagine", false, copione::lettere, immagini,
+     copione::lettere, true},
+    {"cripta_ogni_maiuscola_come_minuscola", false, copione::maiuscole, immagini,
+     copione::lettere, true},
+    {"decripta_ogni_immagine_nella_sua_lettera", true, immagini, copione::lettere,
+     immagini, true},
+    {"decripta_lascia_ogni_maiuscola", true, copione::maiuscole, copione::maiuscole,
+     copione::maiuscole, true},
+    {"cripta_gli_estremi_tra_spazi", false, " z a ",
+     std::string(" ") + immagini.back() + ' ' + immagini.front() + ' ', " z a ", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Spostamento, Trasformazione, testing::ValuesIn(derivati),
+                         testing::PrintToStringParamName());
+
 INSTANTIATE_TEST_SUITE_P(Casi, Trasformazione, testing::ValuesIn(casi),
-                         [](const testing::TestParamInfo<Caso> &info) {
-                             return std::string(info.param.nome);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(Alfabeto, ContieneLeVentiseiLettereEPoiSoloNul)
 {

@@ -58,6 +58,16 @@ const std::string chiusura = pulizia +
 // The menu met at the end of input: a line end, and the program is gone.
 const std::string fine = menu + "\n";
 
+const std::string lettere = "abcdefghijklmnopqrstuvwxyz";
+const std::string maiuscole = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// The alphabet turned `passo` places: the image of each letter in turn.
+inline std::string immagini(int passo)
+{
+    return lettere.substr(static_cast<size_t>(passo)) +
+           lettere.substr(0, static_cast<size_t>(passo));
+}
+
 } // namespace copione
 
 #endif

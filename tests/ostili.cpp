@@ -1,6 +1,8 @@
 // Whatever arrives on standard input, the program ends by itself, keeps its
 // memory flat and tells the truth in its exit status.
+#include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "copione.h"
+#include "nomi.h"
 #include "processo.h"
 
 namespace {
@@ -35,6 +38,12 @@ bool finiscecon(const std::string &testo, const std::string &fine)
            testo.compare(testo.size() - fine.size(), fine.size(), fine) == 0;
 }
 
+// At most the last `quanti` bytes, for a failure message.
+std::string coda(const std::string &testo, size_t quanti)
+{
+    return testo.substr(testo.size() - std::min(testo.size(), quanti));
+}
+
 TEST(Ostili, OgniPrefissoDiUnaSessioneFinisceConSuccesso)
 {
     const std::string sessione = "c\nCiao Mondo\nd\nfldr prqgr\np\nZebra\nx\nc ciao\nE\n";
@@ -46,8 +55,7 @@ TEST(Ostili, OgniPrefissoDiUnaSessioneFinisceConSuccesso)
         const std::string &u = esito.uscita;
         EXPECT_TRUE(finiscecon(u, copione::chiusura) ||
                     (n < sessione.size() && finiscecon(u, copione::fine)))
-            << "prefix of " << n << " bytes ends with \"" << u.substr(u.size() - 60)
-            << "\"";
+            << "prefix of " << n << " bytes ends with \"" << coda(u, 60) << "\"";
     }
 }
 
@@ -154,6 +162,7 @@ TEST(Ostili, FlussiCasualiFinisconoDaSoliEProvaRidaLaParola)
 TEST(Ostili, UnaRigaDiCentoMegaNonCostaMemoria)
 {
     const size_t totale = 100u << 20;
+    const char immagine = copione::immagini(CIFRARIO_SPOSTAMENTO)[0]; // of 'a'
     size_t dati = 0;
     int fase = 0;
     Avvio avvio;
@@ -170,7 +179,7 @@ TEST(Ostili, UnaRigaDiCentoMegaNonCostaMemoria)
                 fase = 2;
             return true;
         case 2:
-            pezzo = "\nd\nfldr\ne\n";
+            pezzo = "\nd\n" + std::string(4, immagine) + "\ne\n";
             fase = 3;
             return true;
         default:
@@ -180,13 +189,12 @@ TEST(Ostili, UnaRigaDiCentoMegaNonCostaMemoria)
     avvio.secondi = 300;
     Esito esito = esegui(avvio);
     ASSERT_TRUE(terminatoconsuccesso(esito)) << racconta(esito);
-    if (CIFRARIO_SPOSTAMENTO == 3) {
-        EXPECT_EQ(esito.uscita,
+    EXPECT_EQ(esito.uscita,
+              copione::menu +
+                  copione::criptatura(std::string(49, 'a'), std::string(49, immagine)) +
                   copione::menu +
-                      copione::criptatura(std::string(49, 'a'), std::string(49, 'd')) +
-                      copione::menu + copione::decriptatura("fldr", "ciao") +
-                      copione::menu + copione::chiusura);
-    }
+                  copione::decriptatura(std::string(4, immagine), "aaaa") +
+                  copione::menu + copione::chiusura);
     if (!sanificato) {
         EXPECT_LT(esito.piccokb, 10 * 1024) << "peak resident size in KiB";
     }
@@ -198,16 +206,14 @@ struct Guasto {
     const char *fileingresso; // instead of the session below
     const char *fileuscita;
     bool uscitachiusa;
+    int stato;          // the exit status, or
+    int segnale;        // the signal that must end it
+    const char *errore; // all of standard error
 };
-
-void PrintTo(const Guasto &g, std::ostream *os)
-{
-    *os << g.nome;
-}
 
 class Guasti : public testing::TestWithParam<Guasto> {};
 
-TEST_P(Guasti, FinisconoDaSoliMaNonConSuccesso)
+TEST_P(Guasti, FinisconoDaSoliConLoStatoEIlMessaggioDelGuasto)
 {
     const Guasto &g = GetParam();
     Avvio avvio;
@@ -219,18 +225,22 @@ TEST_P(Guasti, FinisconoDaSoliMaNonConSuccesso)
     avvio.uscitachiusa = g.uscitachiusa;
     Esito esito = esegui(avvio);
     ASSERT_FALSE(esito.scaduto);
-    EXPECT_FALSE(terminatoconsuccesso(esito)) << racconta(esito);
+    EXPECT_EQ(esito.terminato, g.segnale == 0) << racconta(esito);
+    EXPECT_EQ(esito.stato, g.stato) << racconta(esito);
+    EXPECT_EQ(esito.segnale, g.segnale) << racconta(esito);
+    EXPECT_EQ(esito.errore, g.errore);
 }
 
 const Guasto guasti[] = {
-    {"ingresso_illeggibile", "/", nullptr, false},
-    {"uscita_piena", nullptr, "/dev/full", false},
-    {"uscita_in_un_tubo_chiuso", nullptr, nullptr, true},
+    {"ingresso_illeggibile", "/", nullptr, false, 1, 0,
+     "cifrario: impossibile leggere l'ingresso\n"},
+    {"uscita_piena", nullptr, "/dev/full", false, 1, 0,
+     "cifrario: impossibile scrivere sull'uscita\n"},
+    // Killed by the signal as the manual page says, before any message.
+    {"uscita_in_un_tubo_chiuso", nullptr, nullptr, true, -1, SIGPIPE, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stati, Guasti, testing::ValuesIn(guasti),
-                         [](const testing::TestParamInfo<Guasto> &info) {
-                             return std::string(info.param.nome);
-                         });
+                         testing::PrintToStringParamName());
 
 } // namespace

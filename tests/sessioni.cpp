@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "copione.h"
+#include "nomi.h"
 #include "processo.h"
 
 namespace {
@@ -13,20 +14,16 @@ using namespace copione;
 struct Sessione {
     const char *nome;
     std::string ingresso;
-    std::string uscita; // all of it; the status is always 0
+    std::string uscita;           // all of it; the status is always 0
+    bool ognispostamento = false; // derived from the shift, not written for 3
 };
-
-void PrintTo(const Sessione &s, std::ostream *os)
-{
-    *os << s.nome;
-}
 
 class Sessioni : public testing::TestWithParam<Sessione> {
 protected:
     void SetUp() override
     {
-        if (CIFRARIO_SPOSTAMENTO != 3)
-            GTEST_SKIP() << "the transcripts are written for a shift of 3";
+        if (CIFRARIO_SPOSTAMENTO != 3 && !GetParam().ognispostamento)
+            GTEST_SKIP() << "the transcript is written for a shift of 3";
     }
 };
 
@@ -95,10 +92,22 @@ const Sessione sessioni[] = {
      menu + nonvalida + menu + nonvalida + menu + chiusura},
 };
 
+// Whole sessions that hold for any shift: each letter and its image.
+const std::string immaginiqui = immagini(CIFRARIO_SPOSTAMENTO);
+
+const Sessione derivate[] = {
+    {"alfabeto_in_ogni_comando",
+     "c\n" + lettere + "\nd\n" + immaginiqui + "\np\n" + maiuscole + "\ne\n",
+     menu + criptatura(lettere, immaginiqui) + menu + decriptatura(immaginiqui, lettere) +
+         menu + prova(maiuscole, immaginiqui, lettere) + menu + chiusura,
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Spostamento, Sessioni, testing::ValuesIn(derivate),
+                         testing::PrintToStringParamName());
+
 INSTANTIATE_TEST_SUITE_P(Copioni, Sessioni, testing::ValuesIn(sessioni),
-                         [](const testing::TestParamInfo<Sessione> &info) {
-                             return std::string(info.param.nome);
-                         });
+                         testing::PrintToStringParamName());
 
 // The clear comes from the terminal's description, piped or not: its clear,
 // its padding dropped, then its E3 if it has one. A terminal nobody

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "copione.h"
+#include "nomi.h"
 
 namespace {
 
@@ -310,6 +311,18 @@ protected:
         return t;
     }
 
+    // Waits for the terminal to leave canonical mode, as the pause sets it.
+    bool inpausa()
+    {
+        const auto scadenza = orologio::now() + attesa;
+        while (impostazioni().c_lflag & ICANON) {
+            if (orologio::now() > scadenza)
+                return false;
+            raccogli(10ms);
+        }
+        return true;
+    }
+
     // The program's wait status once it has ended; -1 with a failure if it
     // does not end in time.
     int fine()
@@ -353,8 +366,10 @@ TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
 
     digita("c\r");
     aspetta("Inserisci una parola : ");
-    digita("Ciao Mondo\r");
-    aspetta("Criptata diventa : fldr prqgr");
+    // Capitals and a space, with the expected text derived from the shift.
+    digita(copione::maiuscole.substr(0, 13) + " " + copione::lettere.substr(13) + "\r");
+    const std::string immagini = copione::immagini(CIFRARIO_SPOSTAMENTO);
+    aspetta("Criptata diventa : " + immagini.substr(0, 13) + " " + immagini.substr(13));
     aspetta(pausa);
     EXPECT_EQ(ancora(), "") << "the pause must wait for a key";
     EXPECT_EQ(impostazioni().c_lflag & (ICANON | ECHO), 0u);
@@ -377,11 +392,6 @@ struct Tasto {
     const char *nome;
     const char *byte;
 };
-
-void PrintTo(const Tasto &t, std::ostream *os)
-{
-    *os << t.nome;
-}
 
 class UnTasto : public Terminale, public testing::WithParamInterface<Tasto> {};
 
@@ -415,9 +425,58 @@ const Tasto tasti[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tasti, UnTasto, testing::ValuesIn(tasti),
-                         [](const testing::TestParamInfo<Tasto> &info) {
-                             return std::string(info.param.nome);
-                         });
+                         testing::PrintToStringParamName());
+
+// Keys typed ahead: the pause takes one key and leaves what follows it queued,
+// even when it all arrives in a single write.
+struct Anticipo {
+    const char *nome;
+    std::string almenu;     // written in one piece at the first menu
+    std::string allapausa;  // then in one piece once its pause waits
+    std::string almenudopo; // then once the next menu shows
+};
+
+class Anticipato : public Terminale, public testing::WithParamInterface<Anticipo> {};
+
+TEST_P(Anticipato, LaPausaPrendeUnTastoELaSceltaInCodaChiude)
+{
+    const Anticipo &caso = GetParam();
+    ASSERT_NO_FATAL_FAILURE(avvia());
+    aspetta(menuprompt);
+    digita(caso.almenu);
+    aspetta(nonvalida);
+    aspetta(pausa);
+    if (!caso.allapausa.empty()) {
+        // Into the pause's own settings first, so the row is about what the
+        // pause leaves behind when it puts the terminal back.
+        ASSERT_TRUE(inpausa()) << "the pause never switched the terminal";
+        digita(caso.allapausa);
+    }
+    std::string dopo = aspetta(menuprompt);
+    ASSERT_FALSE(dopo.empty()) << "the pause did not take the key typed ahead";
+    if (!caso.almenudopo.empty()) {
+        EXPECT_EQ(ancora(), "") << "the menu must wait";
+        digita(caso.almenudopo);
+    }
+    dopo += aspetta(chiusura);
+    EXPECT_EQ(dopo.find(nonvalida), std::string::npos) << "a byte of the key was left";
+    aspetta(pausa);
+    digita(" ");
+    finisceconsuccesso();
+}
+
+const std::string faccina = "\xf0\x9f\x98\x80"; // U+1F600, four bytes
+
+const Anticipo anticipi[] = {
+    {"tasto_scritto_con_la_scelta", "x\rk", "", "e\r"},
+    {"tasto_e_scelta_scritti_con_la_scelta", "x\rke\r", "", ""},
+    {"tasto_e_scelta_alla_pausa", "x\r", "ke\r", ""},
+    {"faccina_e_scelta_alla_pausa", "x\r", faccina + "e\r", ""},
+    {"faccina_e_scelta_scritte_con_la_scelta", "x\r" + faccina + "e\r", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Anticipi, Anticipato, testing::ValuesIn(anticipi),
+                         testing::PrintToStringParamName());
 
 TEST_F(Terminale, LaSceltaInSospesoAspettaLaPausaPoiVaSubito)
 {
@@ -466,11 +525,6 @@ struct Interruzione {
     int segnale;          // what must end the program
 };
 
-void PrintTo(const Interruzione &i, std::ostream *os)
-{
-    *os << i.nome;
-}
-
 class Interrotto : public Terminale, public testing::WithParamInterface<Interruzione> {};
 
 TEST_P(Interrotto, DuranteLaPausaRipristinaIlTerminaleEMuorePerLoStessoSegnale)
@@ -501,9 +555,7 @@ const Interruzione interruzioni[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Interrotto, testing::ValuesIn(interruzioni),
-                         [](const testing::TestParamInfo<Interruzione> &info) {
-                             return std::string(info.param.nome);
-                         });
+                         testing::PrintToStringParamName());
 
 // Keys typed at the word prompt, from the menu on, and the word they make.
 struct Modifica {
