@@ -118,11 +118,6 @@ struct Pulizia {
     std::string byte;
 };
 
-void PrintTo(const Pulizia &p, std::ostream *os)
-{
-    *os << p.nome;
-}
-
 class Pulizie : public testing::TestWithParam<Pulizia> {};
 
 TEST_P(Pulizie, OgniSchermataIniziaConLaPuliziaDelTerminale)
@@ -151,8 +146,6 @@ const Pulizia pulizie[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminali, Pulizie, testing::ValuesIn(pulizie),
-                         [](const testing::TestParamInfo<Pulizia> &info) {
-                             return std::string(info.param.nome);
-                         });
+                         testing::PrintToStringParamName());
 
 } // namespace

@@ -564,11 +564,6 @@ struct Modifica {
     std::string parola;   // what the screen echoes
 };
 
-void PrintTo(const Modifica &m, std::ostream *os)
-{
-    *os << m.nome;
-}
-
 class Modificata : public Terminale, public testing::WithParamInterface<Modifica> {};
 
 TEST_P(Modificata, LaParolaEQuellaCheSiVedeScritta)
@@ -618,9 +613,7 @@ const Modifica modifiche[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tasti, Modificata, testing::ValuesIn(modifiche),
-                         [](const testing::TestParamInfo<Modifica> &info) {
-                             return std::string(info.param.nome);
-                         });
+                         testing::PrintToStringParamName());
 
 // Ctrl-Z puts the terminal back as found before the program stops; fg gives
 // it the keys again, and what was typed so far is still there.
@@ -633,11 +626,6 @@ struct Sospensione {
     const char *attesodopo;  // then seen
     const char *finale;      // typed to reach the end
 };
-
-void PrintTo(const Sospensione &s, std::ostream *os)
-{
-    *os << s.nome;
-}
 
 class Sospeso : public Terminale, public testing::WithParamInterface<Sospensione> {};
 
@@ -674,9 +662,7 @@ const Sospensione sospensioni[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(CtrlZ, Sospeso, testing::ValuesIn(sospensioni),
-                         [](const testing::TestParamInfo<Sospensione> &info) {
-                             return std::string(info.param.nome);
-                         });
+                         testing::PrintToStringParamName());
 
 // A signal the parent ignored stays ignored at every read.
 struct Ignorato {
@@ -698,7 +684,8 @@ TEST_P(Ignorando, IlProgrammaVaAvanti)
     ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
     aspetta(menuprompt);
     digita(caso.prima);
-    aspetta(caso.attesoprima);
+    if (*caso.attesoprima)
+        aspetta(caso.attesoprima);
     ASSERT_TRUE(leggetasti());
     if (caso.digitato)
         digita(caso.digitato);
@@ -723,8 +710,6 @@ const Ignorato ignorati[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Ignorando, testing::ValuesIn(ignorati),
-                         [](const testing::TestParamInfo<Ignorato> &info) {
-                             return std::string(info.param.nome);
-                         });
+                         testing::PrintToStringParamName());
 
 } // namespace
