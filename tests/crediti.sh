@@ -21,6 +21,7 @@ cmake --fresh -S "$sorgente" -B "$lavoro" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE
   fallisci "configure failed: $(cat "$lavoro.log")"
 cmake --build "$lavoro" --target cifrario -j2 >>"$lavoro.log" 2>&1 ||
   fallisci "build failed: $(cat "$lavoro.log")"
+! grep -i 'warning' "$lavoro.log" || fallisci "the generated credits gave warnings"
 
 uscita=$(printf 'e\n' | TERM=xterm "$lavoro/cifrario")
 [ $? -eq 0 ] || fallisci "the program did not exit with 0"
