@@ -4,19 +4,13 @@
 
 #include "cifratura.h"
 #include "console.h"
+#include "crediti.h"
 #include "schermate.h"
 
 namespace {
 
 // The menu's choice, lowercased; only this unit reads it.
 char scelta;
-
-// The credit lines of the closing screen.
-const char autore[] = "cifrario";
-const char classe[] = "5A";
-const char data[] = "2026";
-const char scuola[] = "Istituto di esempio";
-const char citta[] = "Citta' di esempio";
 
 // Ends the process; the status says whether all output was written.
 [[noreturn]] void termina()
@@ -73,8 +67,9 @@ void esci()
 {
     pulisci();
     std::cout << "\n\n\t\t\tProgramma terminato\n\n\n\n";
-    std::cout << "\t\t" << autore << ' ' << classe << ' ' << data << "\n\n\n";
-    std::cout << "\t\t " << scuola << " - " << citta << "\n\n\n\t\t";
+    std::cout << "\t\t" << crediti::autore << ' ' << crediti::classe << ' '
+              << crediti::data << "\n\n\n";
+    std::cout << "\t\t " << crediti::scuola << " - " << crediti::citta << "\n\n\n\t\t";
     pausa();
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "crediti.h"
+
 namespace copione {
 
 const std::string pulizia = "\x1b[H\x1b[2J\x1b[3J";
@@ -49,11 +51,11 @@ inline std::string prova(const std::string &parola, const std::string &criptata,
 const std::string nonvalida =
     pulizia + "\n\n\tLa scelta inserita non e' presente nel menu'!!!\n\n\t" + pausa;
 
-const std::string chiusura = pulizia +
-                             "\n\n\t\t\tProgramma terminato\n\n\n\n"
-                             "\t\tcifrario 5A 2026\n\n\n"
-                             "\t\t Istituto di esempio - Citta' di esempio\n\n\n\t\t" +
-                             pausa;
+// The credits are the build's own.
+const std::string chiusura = pulizia + "\n\n\t\t\tProgramma terminato\n\n\n\n\t\t" +
+                             crediti::autore + ' ' + crediti::classe + ' ' +
+                             crediti::data + "\n\n\n\t\t " + crediti::scuola + " - " +
+                             crediti::citta + "\n\n\n\t\t" + pausa;
 
 // The menu met at the end of input: a line end, and the program is gone.
 const std::string fine = menu + "\n";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and packages it as a .deb, then
-# checks that what was installed works. Usage: installazione.sh BUILD WORK
+# checks that what was installed works and that lintian finds nothing to
+# warn about (skipped without lintian). Usage: installazione.sh BUILD WORK
 set -u
 compilato=$1
 lavoro=$2
@@ -15,7 +16,7 @@ rm -rf "$lavoro" && mkdir -p "$lavoro" || exit 1
 prefisso=$lavoro/prefisso
 cmake --install "$compilato" --prefix "$prefisso" >/dev/null || fallisci "cmake --install failed"
 programma=$prefisso/bin/cifrario
-pagina=$prefisso/share/man/man1/cifrario.1
+pagina=$prefisso/share/man/man1/cifrario.1.gz
 [ -x "$programma" ] || fallisci "no $programma"
 [ -f "$pagina" ] || fallisci "no $pagina"
 
@@ -25,21 +26,42 @@ for atteso in "La parola inserita e' : Ciao Mondo" "Programma terminato"; do
   [[ "$uscita" == *"$atteso"* ]] || fallisci "the installed program did not write: $atteso"
 done
 
-avvisi=$(groff -man -ww -z "$pagina" 2>&1)
+gzip -dc "$pagina" | gzip -9n | cmp -s - "$pagina" ||
+  fallisci "the manual page is not compressed with gzip -9n"
+avvisi=$(gzip -dc "$pagina" | groff -man -ww -z 2>&1)
 [ -z "$avvisi" ] || fallisci "the manual page has warnings: $avvisi"
 for sezione in NOME SINOSSI DESCRIZIONE "STATO DI USCITA"; do
   man -l -P cat "$pagina" 2>/dev/null | grep -q "^$sezione" || fallisci "the manual page lacks $sezione"
 done
 
+# The page must tell the shift the program uses: "a" encrypts to the letter
+# that many places on.
+criptata=$(printf 'c\na\ne\n' | "$programma" | sed -n 's/^ Criptata diventa : //p')
+[[ "$criptata" == [b-z] ]] || fallisci "the program encrypted 'a' as '$criptata'"
+spostamento=$(($(printf '%d' "'$criptata") - $(printf '%d' "'a")))
+testo=$(man -l -P cat "$pagina" 2>/dev/null | tr -s ' \n' '  ')
+[[ "$testo" == *"si trova $spostamento posti pi"* ]] ||
+  fallisci "the manual page does not give the shift $spostamento"
+
 cpack -G DEB -B "$lavoro/pacchetto" --config "$compilato/CPackConfig.cmake" >/dev/null ||
   fallisci "cpack failed"
 deb=$(ls "$lavoro"/pacchetto/*.deb) || fallisci "no .deb"
 file=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort | tr '\n' ' ')
-[ "$file" = "./usr/bin/cifrario ./usr/share/man/man1/cifrario.1 " ] ||
+[ "$file" = "./usr/bin/cifrario ./usr/share/doc/cifrario/changelog.gz ./usr/share/doc/cifrario/copyright ./usr/share/man/man1/cifrario.1.gz " ] ||
   fallisci "the package holds: $file"
 [ "$(dpkg-deb -f "$deb" Package)" = cifrario ] || fallisci "wrong package name"
 dipende=$(dpkg-deb -f "$deb" Depends)
 [[ "$dipende" == *libc6* && "$dipende" == *libstdc++6* ]] || fallisci "Depends is '$dipende'"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fallisci "no Maintainer"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 1 ] || fallisci "no long description"
-echo "installazione: installed program, manual page and package are as expected"
+
+if command -v lintian >/dev/null; then
+  # Errors and warnings, and the hardening that only shows among the notes.
+  rapporto=$(lintian -I "$deb" 2>&1)
+  grep -E '^(E|W):|hardening-no-(pie|relro|bindnow|stackprotector)' <<<"$rapporto" &&
+    fallisci "lintian: $rapporto"
+else
+  echo "installazione: no lintian, the package was not checked"
+  exit 77
+fi
+echo "installazione: installed program, manual page and package are as expected, lintian clean"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the program with credits full of quotes and backslashes and checks
+# that its closing screen shows them exactly as given. Usage: crediti.sh SOURCE WORK
+set -u
+sorgente=$1
+lavoro=$2
+
+fallisci() { echo "crediti: $*" >&2; exit 1; }
+
+# A backslash at the end, one before a quote, one before an n, and "??=":
+# pasted raw into a string literal, each would break it or change it.
+autore='Anna "la Rossa" O'\''Neil\'
+classe='5\nB'
+data='\"2026\"'
+scuola='Liceo "G. Galilei" ??= \\'
+citta='L'\''Aquila \ "centro"'
+
+cmake --fresh -S "$sorgente" -B "$lavoro" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+  "-DCIFRARIO_AUTORE=$autore" "-DCIFRARIO_CLASSE=$classe" "-DCIFRARIO_DATA=$data" \
+  "-DCIFRARIO_SCUOLA=$scuola" "-DCIFRARIO_CITTA=$citta" >"$lavoro.log" 2>&1 ||
+  fallisci "configure failed: $(cat "$lavoro.log")"
+cmake --build "$lavoro" --target cifrario -j2 >>"$lavoro.log" 2>&1 ||
+  fallisci "build failed: $(cat "$lavoro.log")"
+! grep -i 'warning' "$lavoro.log" || fallisci "the generated credits gave warnings"
+
+uscita=$(printf 'e\n' | TERM=xterm "$lavoro/cifrario")
+[ $? -eq 0 ] || fallisci "the program did not exit with 0"
+atteso=$'\n\n\t\t\tProgramma terminato\n\n\n\n\t\t'"$autore $classe $data"$'\n\n\n\t\t '"$scuola - $citta"$'\n\n\n\t\t'
+[[ "$uscita" == *"$atteso"* ]] ||
+  fallisci "the closing screen is not as expected:"$'\n'"$(printf '%s' "$uscita" | od -c | tail -20)"
+echo "crediti: the closing screen shows the credits exactly as given"
