@@ -16,6 +16,9 @@ def fallisci(messaggio):
     sys.exit("confronto_wine: " + messaggio)
 
 
+if not riferimento:
+    fallisci("no POSIX program to compare with: configure this tree with "
+             "-DCIFRARIO_RIFERIMENTO=<source>/build/cifrario")
 if not os.access(riferimento, os.X_OK):
     fallisci(f"the POSIX build's program {riferimento} is missing: build the "
              "predefinito preset first (cmake --workflow --preset prove)")
