@@ -87,3 +87,5 @@ try:
     print("console_wine: cls cleared, the pause waited for one key, E ended it")
 finally:
     subprocess.run(["tmux", "-S", presa, "kill-server"], stderr=subprocess.DEVNULL)
+    if os.path.exists(presa):
+        os.remove(presa)
