@@ -584,6 +584,7 @@ TEST_P(Modificata, LaParolaEQuellaCheSiVedeScritta)
 
 const std::string sinistra = "\x1b[D";
 const std::string su = "\x1b[A";
+const std::string giu = "\x1b[B";
 const std::string lettere49 = "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuv";
 
 const Modifica modifiche[] = {
@@ -607,9 +608,10 @@ const Modifica modifiche[] = {
      lettere49.substr(0, 46) + "X" + lettere49.substr(46, 2)},
     {"una_riga_lunga_da_la_parola_di_49", std::string(70, 'q') + "\r",
      std::string(49, 'q')},
-    // The pause takes the k; the earlier word is two lines back, past the "c".
-    {"su_richiama_la_parola_di_prima", "zebra\rkc\r" + su + su + "\r", "zebra"},
-    {"su_e_giu", "uno\rkc\rdue\rkc\r" + su + su + su + "\x1b[B\r", "uno"},
+    // The pause takes the k; the earlier word is two lines back, past the
+    // "c", and the X shows that the echo is this screen's, not the first's.
+    {"su_richiama_la_parola_di_prima", "zebra\rkc\r" + su + su + "X\r", "zebraX"},
+    {"su_e_giu", "uno\rkc\rdue\rkc\r" + su + su + su + su + giu + giu + "X\r", "dueX"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tasti, Modificata, testing::ValuesIn(modifiche),
