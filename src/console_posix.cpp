@@ -139,7 +139,7 @@ template <typename Cambio> void conisegnalitenuti(Cambio cambio)
     sigprocmask(SIG_SETMASK, &prima, nullptr);
 }
 
-// One byte from the terminal; waits at most `millisecondi` (-1: for ever).
+// One more byte of a key; waits at most `millisecondi`.
 bool leggibyte(unsigned char &c, int millisecondi)
 {
     for (;;) {
@@ -149,6 +149,27 @@ bool leggibyte(unsigned char &c, int millisecondi)
             continue;
         if (pronti <= 0)
             return false;
+        ssize_t letti = read(STDIN_FILENO, &c, 1);
+        if (letti < 0 && errno == EINTR)
+            continue;
+        return letti == 1;
+    }
+}
+
+const char testopausa[] = "Premere un tasto per continuare . . . ";
+
+// The key's first byte, waited for as long as it takes. After a stop and
+// a continue the shell has written over the screen: the message shows
+// again, where the program's own output goes to the screen.
+bool leggiprimobyte(unsigned char &c)
+{
+    for (;;) {
+        if (!attenditasto()) {
+            ridimensionato();
+            if (ripreso() && isatty(STDOUT_FILENO))
+                (void)!write(STDOUT_FILENO, testopausa, std::size(testopausa) - 1);
+            continue;
+        }
         ssize_t letti = read(STDIN_FILENO, &c, 1);
         if (letti < 0 && errno == EINTR)
             continue;
@@ -179,7 +200,7 @@ void leggisequenza()
 void leggitasto()
 {
     unsigned char c;
-    if (!leggibyte(c, -1))
+    if (!leggiprimobyte(c))
         return;
     int seguito = 0;
     if (c == 0x1b)
@@ -347,7 +368,7 @@ void pulisci()
 
 void pausa()
 {
-    std::cout << "Premere un tasto per continuare . . . ";
+    std::cout << testopausa;
     // Piped or redirected input has no key to wait for, and its next
     // character belongs to the program.
     if (interminale) {

@@ -47,7 +47,7 @@ cpack -G DEB -B "$lavoro/pacchetto" --config "$compilato/CPackConfig.cmake" >/de
   fallisci "cpack failed"
 deb=$(ls "$lavoro"/pacchetto/*.deb) || fallisci "no .deb"
 file=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort | tr '\n' ' ')
-[ "$file" = "./usr/bin/cifrario ./usr/share/doc/cifrario/changelog.gz ./usr/share/doc/cifrario/copyright ./usr/share/man/man1/cifrario.1.gz " ] ||
+[ "$file" = "./usr/bin/cifrario ./usr/share/doc/cifrario/changelog.gz ./usr/share/doc/cifrario/copyright ./usr/share/lintian/overrides/cifrario ./usr/share/man/man1/cifrario.1.gz " ] ||
   fallisci "the package holds: $file"
 [ "$(dpkg-deb -f "$deb" Package)" = cifrario ] || fallisci "wrong package name"
 dipende=$(dpkg-deb -f "$deb" Depends)
@@ -56,9 +56,10 @@ dipende=$(dpkg-deb -f "$deb" Depends)
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 1 ] || fallisci "no long description"
 
 if command -v lintian >/dev/null; then
-  # Errors and warnings, and the hardening that only shows among the notes.
+  # Errors and warnings, and the hardening that only shows among the notes;
+  # an overridden note is not shown.
   rapporto=$(lintian -I "$deb" 2>&1)
-  grep -E '^(E|W):|hardening-no-(pie|relro|bindnow|stackprotector)' <<<"$rapporto" &&
+  grep -E '^(E|W):|hardening-no-' <<<"$rapporto" &&
     fallisci "lintian: $rapporto"
 else
   echo "installazione: no lintian, the package was not checked"

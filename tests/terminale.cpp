@@ -657,7 +657,7 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
 }
 
 const Sospensione sospensioni[] = {
-    {"alla_pausa", "x\r", pausa, nullptr, "k", menuprompt, "e\rk"},
+    {"alla_pausa", "x\r", pausa, pausa, "k", menuprompt, "e\rk"},
     {"alla_parola", "c\rmez", "mez", "mez", "za\r", "La parola inserita e' : mezza",
      "ke\rk"},
     {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk"},
