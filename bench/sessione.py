@@ -2,13 +2,14 @@
 """Pipes scripted sessions of N commands through cifrario and reports, for
 each N: commands per second, write calls per command, heap allocations and
 peak resident memory; then start-up time against a program that only prints
-a line. It measures and prints; it asserts nothing.
+a line, piped and on a pseudo-terminal. It measures and prints; it asserts nothing.
 
 Usage: sessione.py CIFRARIO CIAO PICCO [N ...]
 """
 import os
 import random
 import re
+import select
 import shutil
 import statistics
 import subprocess
@@ -83,9 +84,40 @@ def allocazioni(programma, ingresso):
     return int(m.group(1).replace(",", "")) if m else None
 
 
-def avvio(comando, volte=200):
-    durate = [esegui(comando, b"") for _ in range(volte)]
-    return statistics.median(durate) * 1e3
+def sulterminale(comando, atteso):
+    """Seconds until the program, on a pseudo-terminal of its own, has
+    written `atteso`; then Ctrl-D ends it."""
+    padrone, schiavo = os.openpty()
+    inizio = time.perf_counter()
+    figlio = subprocess.Popen(comando, stdin=schiavo, stdout=schiavo,
+                              stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(schiavo)
+    visto = b""
+    try:
+        while atteso not in visto:
+            pronti, _, _ = select.select([padrone], [], [], 10)
+            if not pronti:
+                sys.exit(f"{comando[0]} showed nothing on the terminal")
+            visto += os.read(padrone, 4096)
+        durata = time.perf_counter() - inizio
+        os.write(padrone, b"\x04")
+        figlio.wait(timeout=10)
+    finally:
+        if figlio.poll() is None:
+            figlio.kill()
+            figlio.wait()
+        os.close(padrone)
+    return durata
+
+
+def avvio(misure, volte=200):
+    """Median milliseconds of each measure, taken in turns so that the
+    machine's load weighs on all of them alike."""
+    durate = [[] for _ in misure]
+    for _ in range(volte):
+        for elenco, misura in zip(durate, misure):
+            elenco.append(misura())
+    return [statistics.median(elenco) * 1e3 for elenco in durate]
 
 
 def main():
@@ -104,8 +136,14 @@ def main():
         print(f"{n:>9} {n / durata:>11.0f} "
               f"{'-' if w is None else f'{w / n:.2f}':>11} "
               f"{'-' if a is None else a:>12} {kib:>9}")
-    print(f"start-up to the first menu, median of 200: cifrario "
-          f"{avvio([programma]):.2f} ms, one-line iostream program {avvio([ciao]):.2f} ms")
+    menu = b"Inserisci una scelta e premi invio : "
+    tubo, tuboc, terminale, terminalec = avvio([
+        lambda: esegui([programma], b""), lambda: esegui([ciao], b""),
+        lambda: sulterminale([programma], menu), lambda: sulterminale([ciao], b"ciao")])
+    print("start-up to the first menu, median of 200 in turns:")
+    print(f"  piped:          cifrario {tubo:.2f} ms, one-line iostream program {tuboc:.2f} ms")
+    print(f"  on a terminal:  cifrario {terminale:.2f} ms, one-line iostream program "
+          f"{terminalec:.2f} ms")
 
 
 if __name__ == "__main__":

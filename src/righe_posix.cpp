@@ -2,6 +2,10 @@
 // usual Ctrl keys and the lines typed earlier in this run. The editor only
 // ever hands over whole lines, line end included, so std::cin reads exactly
 // what the kernel's own line mode would have given it.
+//
+// The library is loaded at the first line read from a terminal: a piped run
+// never maps it, and starts as fast as without it. Where it cannot be
+// loaded, lines are read as the kernel's line mode gives them.
 #include "console_posix.h"
 
 #include <cerrno>
@@ -11,6 +15,7 @@
 #include <iostream>
 #include <string>
 
+#include <dlfcn.h>
 #include <histedit.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -18,6 +23,36 @@
 
 namespace {
 
+// The library's calls, once loaded.
+struct {
+    EditLine *(*el_init)(const char *, FILE *, FILE *, FILE *);
+    int (*el_set)(EditLine *, int, ...);
+    int (*el_source)(EditLine *, const char *);
+    const char *(*el_gets)(EditLine *, int *);
+    void (*el_resize)(EditLine *);
+    History *(*history_init)();
+    int (*history)(History *, HistEvent *, int, ...);
+} libedit;
+
+template <typename Funzione> bool trova(void *biblioteca, Funzione &f, const char *nome)
+{
+    f = reinterpret_cast<Funzione>(dlsym(biblioteca, nome));
+    return f != nullptr;
+}
+
+bool caricalibedit()
+{
+    void *biblioteca = dlopen(CIFRARIO_LIBEDIT, RTLD_NOW | RTLD_LOCAL);
+    return biblioteca != nullptr && trova(biblioteca, libedit.el_init, "el_init") &&
+           trova(biblioteca, libedit.el_set, "el_set") &&
+           trova(biblioteca, libedit.el_source, "el_source") &&
+           trova(biblioteca, libedit.el_gets, "el_gets") &&
+           trova(biblioteca, libedit.el_resize, "el_resize") &&
+           trova(biblioteca, libedit.history_init, "history_init") &&
+           trova(biblioteca, libedit.history, "history");
+}
+
+enum { dacaricare, caricato, mancante } statolibedit = dacaricare;
 EditLine *editor = nullptr;
 History *cronologia = nullptr;
 locale_t localeutente = nullptr; // for the editor only: the program folds in "C"
@@ -97,9 +132,9 @@ extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
     for (;;) {
         if (!attenditasto()) {
             if (ridimensionato())
-                el_resize(editor);
+                libedit.el_resize(editor);
             if (ripreso())
-                el_set(editor, EL_REFRESH);
+                libedit.el_set(editor, EL_REFRESH);
             continue;
         }
         char byte;
@@ -122,7 +157,7 @@ extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
 
 void preparaterminale()
 {
-    el_set(editor, EL_PREP_TERM, 1);
+    libedit.el_set(editor, EL_PREP_TERM, 1);
 }
 
 const char *const legami[][2] = {
@@ -153,19 +188,19 @@ void preparaeditor()
     uselocale(localeutente);
 
     HistEvent evento;
-    cronologia = history_init();
-    history(cronologia, &evento, H_SETSIZE, 100);
-    history(cronologia, &evento, H_SETUNIQUE, 1);
+    cronologia = libedit.history_init();
+    libedit.history(cronologia, &evento, H_SETSIZE, 100);
+    libedit.history(cronologia, &evento, H_SETUNIQUE, 1);
 
-    editor = el_init("cifrario", stdin, stdout, stderr);
-    el_set(editor, EL_EDITOR, "emacs");
-    el_set(editor, EL_SIGNAL, 0); // the console's own handlers do this
-    el_set(editor, EL_PROMPT, mostrarichiesta);
-    el_set(editor, EL_HIST, history, cronologia);
-    el_set(editor, EL_GETCFN, leggicarattere);
+    editor = libedit.el_init("cifrario", stdin, stdout, stderr);
+    libedit.el_set(editor, EL_EDITOR, "emacs");
+    libedit.el_set(editor, EL_SIGNAL, 0); // the console's own handlers do this
+    libedit.el_set(editor, EL_PROMPT, mostrarichiesta);
+    libedit.el_set(editor, EL_HIST, libedit.history, cronologia);
+    libedit.el_set(editor, EL_GETCFN, leggicarattere);
     for (const auto &legame : legami)
-        el_set(editor, EL_BIND, legame[0], legame[1], nullptr);
-    el_source(editor, nullptr); // the user's ~/.editrc, if any
+        libedit.el_set(editor, EL_BIND, legame[0], legame[1], nullptr);
+    libedit.el_source(editor, nullptr); // the user's ~/.editrc, if any
 }
 
 bool vuota(const std::string &testo)
@@ -174,18 +209,42 @@ bool vuota(const std::string &testo)
 }
 
 // One edited line, its line end included; false at the end of input.
+// Without the library: the prompt, then a line as the kernel gives it.
+bool leggisemplice()
+{
+    if (write(STDOUT_FILENO, richiesta.data(), richiesta.size()) < 0)
+        return false;
+    char spazio[4096];
+    for (;;) {
+        ssize_t letti = read(STDIN_FILENO, spazio, sizeof spazio);
+        if (letti < 0 && errno == EINTR)
+            continue;
+        if (letti <= 0)
+            return false;
+        riga.assign(spazio, static_cast<size_t>(letti));
+        return true;
+    }
+}
+
 bool leggiriga()
 {
-    if (editor == nullptr)
-        preparaeditor();
+    // All but the prompt shows at once, even while the library loads.
+    if (!schermo->prendirichiesta())
+        return false;
+    if (statolibedit == dacaricare) {
+        statolibedit = caricalibedit() ? caricato : mancante;
+        if (statolibedit == caricato)
+            preparaeditor();
+    }
+    if (statolibedit == mancante)
+        return leggisemplice();
     uselocale(localeutente);
-    el_resize(editor);
+    libedit.el_resize(editor);
     // The terminal is the editor's before the prompt shows: a key typed at
     // once must not meet the kernel's line mode.
     adottaterminale(preparaterminale);
     int lunghezza = 0;
-    const char *letta =
-        schermo->prendirichiesta() ? el_gets(editor, &lunghezza) : nullptr;
+    const char *letta = libedit.el_gets(editor, &lunghezza);
     std::fflush(stdout);
     ripristinaterminale();
     uselocale(LC_GLOBAL_LOCALE);
@@ -195,7 +254,7 @@ bool leggiriga()
     std::string ricordo = riga.substr(0, riga.find('\n'));
     if (!vuota(ricordo)) {
         HistEvent evento;
-        history(cronologia, &evento, H_ENTER, ricordo.c_str());
+        libedit.history(cronologia, &evento, H_ENTER, ricordo.c_str());
     }
     return true;
 }
