@@ -36,10 +36,11 @@ sigset_t tenuti;                        // held while the mode changes
 // Only the terminal's foreground process group may set it. Once the shell
 // has taken the terminal back, its settings are the shell's: a write from
 // here would spoil them, and would stop us halfway (SIGTTOU is held in the
-// handlers).
+// handlers). A terminal that is not our controlling one has no foreground.
 bool inprimopiano()
 {
-    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+    const pid_t gruppo = tcgetpgrp(STDIN_FILENO);
+    return gruppo == getpgrp() || (gruppo < 0 && errno == ENOTTY);
 }
 
 void imposta(const termios &modo)
@@ -69,7 +70,10 @@ extern "C" void sospendi(int segnale)
     sigemptyset(&questo);
     sigaddset(&questo, segnale);
     sigprocmask(SIG_UNBLOCK, &questo, nullptr); // stops here until continued
-    installa(segnale, sospendi, 0);
+    installa(segnale, sospendi, SA_RESTART);
+    // An orphaned group's stop is discarded, and no continue follows.
+    if (cambiato && inprimopiano())
+        imposta(attivo);
     errno = errore;
 }
 
@@ -109,8 +113,8 @@ bool ignorato(int segnale)
     return prima.sa_handler == SIG_IGN;
 }
 
-// No SA_RESTART for the job-control signals: an interrupted read is how the
-// line editor learns that the line needs drawing again.
+// The waits for a key learn of a continue or a new size from pselect, which
+// no signal restarts; every other call carries on.
 void proteggi()
 {
     sigemptyset(&tenuti);
@@ -122,11 +126,11 @@ void proteggi()
         if (!ignorato(segnale))
             installa(segnale, muori, SA_RESETHAND);
     if (!ignorato(SIGTSTP))
-        installa(SIGTSTP, sospendi, 0);
+        installa(SIGTSTP, sospendi, SA_RESTART);
     if (!ignorato(SIGCONT))
-        installa(SIGCONT, continua, 0);
+        installa(SIGCONT, continua, SA_RESTART);
     if (!ignorato(SIGWINCH))
-        installa(SIGWINCH, ridimensiona, 0);
+        installa(SIGWINCH, ridimensiona, SA_RESTART);
 }
 
 // Every change of the terminal's mode goes through here, with the signals
@@ -164,12 +168,11 @@ const char testopausa[] = "Premere un tasto per continuare . . . ";
 bool leggiprimobyte(unsigned char &c)
 {
     for (;;) {
-        if (!attenditasto()) {
-            ridimensionato();
-            if (ripreso() && isatty(STDOUT_FILENO))
-                (void)!write(STDOUT_FILENO, testopausa, std::size(testopausa) - 1);
+        const Risveglio risveglio = attenditasto();
+        if (risveglio == ripresa && isatty(STDOUT_FILENO))
+            (void)!write(STDOUT_FILENO, testopausa, std::size(testopausa) - 1);
+        if (risveglio != tasto)
             continue;
-        }
         ssize_t letti = read(STDIN_FILENO, &c, 1);
         if (letti < 0 && errno == EINTR)
             continue;
@@ -217,15 +220,13 @@ void leggitasto()
 
 // Non-canonical and without echo for this one read only: the key is not
 // shown, and nothing of it is left for the program's next read.
-void aspettatasto()
+termios modopausa()
 {
     termios modo = originale;
     modo.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     modo.c_cc[VMIN] = 1;
     modo.c_cc[VTIME] = 0;
-    cambiaterminale(modo);
-    leggitasto();
-    ripristinaterminale();
+    return modo;
 }
 
 bool interminale = false; // standard input is a terminal
@@ -236,20 +237,21 @@ char pulizia[64];
 size_t lunghezzapulizia = 0;
 
 #ifdef CIFRARIO_TERMINFO
-extern "C" int aggiungi(int c)
-{
-    if (lunghezzapulizia < sizeof pulizia)
-        pulizia[lunghezzapulizia++] = static_cast<char>(c);
-    return c;
-}
-
-// tputs drops the padding marks. The strings are copied: the line library
-// reads the description again later and replaces the current one.
+// The string is copied: the line library reads the description again later
+// and replaces the current one. Its padding marks ($<5>, $<1/>) are left
+// out, so that a terminal and a pipe get the same bytes: no terminal of
+// today needs the delay.
 void aggiungicapacita(const char *nome)
 {
-    char *valore = tigetstr(const_cast<char *>(nome));
-    if (valore != nullptr && valore != reinterpret_cast<char *>(-1))
-        tputs(valore, 1, aggiungi);
+    const char *valore = tigetstr(const_cast<char *>(nome));
+    if (valore == nullptr || valore == reinterpret_cast<char *>(-1))
+        return;
+    for (const char *c = valore; *c != '\0'; c++) {
+        if (c[0] == '$' && c[1] == '<' && std::strchr(c, '>') != nullptr)
+            c = std::strchr(c, '>');
+        else if (lunghezzapulizia < sizeof pulizia)
+            pulizia[lunghezzapulizia++] = *c;
+    }
 }
 
 // The clear of TERM's entry, then its E3 (clear the scrollback) when it has
@@ -273,11 +275,6 @@ bool cercapulizia()
 #endif
 
 } // namespace
-
-const termios &impostazionioriginali()
-{
-    return originale;
-}
 
 void cambiaterminale(const termios &modo)
 {
@@ -307,7 +304,7 @@ void ripristinaterminale()
     });
 }
 
-bool attenditasto()
+Risveglio attenditasto()
 {
     sigset_t lavoro, prima;
     sigemptyset(&lavoro);
@@ -315,32 +312,28 @@ bool attenditasto()
         sigaddset(&lavoro, segnale);
     sigprocmask(SIG_BLOCK, &lavoro, &prima);
     // Held until the wait itself lets them in: a continue that came just
-    // before the wait still cuts it short.
-    bool pronto = false;
-    if (!continuato && !ridimensioni) {
-        fd_set ingresso;
-        FD_ZERO(&ingresso);
-        FD_SET(STDIN_FILENO, &ingresso);
-        int esito =
-            pselect(STDIN_FILENO + 1, &ingresso, nullptr, nullptr, nullptr, &prima);
-        pronto = esito > 0 || (esito < 0 && errno != EINTR); // an error: the read tells
+    // before the wait still cuts it short, and no flag is lost.
+    Risveglio risveglio = tasto;
+    for (;;) {
+        if (continuato) {
+            continuato = 0;
+            risveglio = ripresa;
+        } else if (ridimensioni) {
+            ridimensioni = 0;
+            risveglio = ridimensionamento;
+        } else {
+            fd_set ingresso;
+            FD_ZERO(&ingresso);
+            FD_SET(STDIN_FILENO, &ingresso);
+            const int pronti =
+                pselect(STDIN_FILENO + 1, &ingresso, nullptr, nullptr, nullptr, &prima);
+            if (pronti < 0 && errno == EINTR)
+                continue;
+        }
+        break; // a key, or an error that the read will tell
     }
     sigprocmask(SIG_SETMASK, &prima, nullptr);
-    return pronto;
-}
-
-bool ripreso()
-{
-    bool era = continuato;
-    continuato = 0;
-    return era;
-}
-
-bool ridimensionato()
-{
-    bool era = ridimensioni;
-    ridimensioni = 0;
-    return era;
+    return risveglio;
 }
 
 void apriconsole()
@@ -371,9 +364,13 @@ void pausa()
     std::cout << testopausa;
     // Piped or redirected input has no key to wait for, and its next
     // character belongs to the program.
+    // The key must not meet the kernel's line mode: the terminal changes
+    // before the message shows.
     if (interminale) {
+        cambiaterminale(modopausa());
         std::cout.flush();
-        aspettatasto();
+        leggitasto();
+        ripristinaterminale();
     }
     std::cout << "\n";
 }

@@ -5,29 +5,24 @@
 
 #include <termios.h>
 
-// The terminal's settings as they were found at start-up.
-const termios &impostazionioriginali();
-
 // Puts the terminal in `modo` until ripristinaterminale(). A stop and a
 // continue put it back as found and then in `modo` again.
 void cambiaterminale(const termios &modo);
 
 // The same for a mode that the line library sets itself: `prepara` runs
 // with the signals held, and whatever it set is the mode to come back to.
+// The library's own write of its cooked mode, as a line ends, is followed
+// at once by ripristinaterminale().
 void adottaterminale(void (*prepara)());
 
 // The terminal as it was found.
 void ripristinaterminale();
 
-// Waits until a key can be read from the terminal; false when a continue
-// or a new window size came first.
-bool attenditasto();
-
-// True once after the process was continued, or after the window changed
-// size, while the terminal was changed: the line on screen needs drawing
-// again, or measuring again.
-bool ripreso();
-bool ridimensionato();
+// Waits until a key can be read from the terminal, or until the process
+// was continued after a stop (the line on screen needs drawing again) or the
+// window changed size while the terminal was changed.
+enum Risveglio { tasto, ripresa, ridimensionamento };
+Risveglio attenditasto();
 
 // Gives both standard streams to the line editor. Nothing of the library
 // is set up before the first line is read.

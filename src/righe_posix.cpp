@@ -130,12 +130,15 @@ extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
 {
     std::mbstate_t stato = {};
     for (;;) {
-        if (!attenditasto()) {
-            if (ridimensionato())
-                libedit.el_resize(editor);
-            if (ripreso())
-                libedit.el_set(editor, EL_REFRESH);
+        switch (attenditasto()) {
+        case ripresa:
+            libedit.el_set(editor, EL_REFRESH);
             continue;
+        case ridimensionamento:
+            libedit.el_resize(editor);
+            continue;
+        case tasto:
+            break;
         }
         char byte;
         ssize_t letti = read(STDIN_FILENO, &byte, 1);
@@ -143,21 +146,36 @@ extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
             continue;
         if (letti <= 0)
             return static_cast<int>(letti);
-        switch (std::mbrtowc(carattere, &byte, 1, &stato)) {
-        case static_cast<size_t>(-2):
-            continue; // more bytes of one character
-        case static_cast<size_t>(-1):
-            stato = {}; // not a character of the user's locale: dropped
-            continue;
-        default:
-            return 1;
+        size_t esito = std::mbrtowc(carattere, &byte, 1, &stato);
+        if (esito == static_cast<size_t>(-1)) {
+            // Not a character of the user's locale: what came before is
+            // dropped, and this byte may start the next one.
+            stato = {};
+            esito = std::mbrtowc(carattere, &byte, 1, &stato);
+            if (esito == static_cast<size_t>(-1)) {
+                stato = {};
+                continue;
+            }
         }
+        if (esito != static_cast<size_t>(-2))
+            return 1;
     }
 }
 
+void preparaeditor();
+
+// With the signals held: the library sets the terminal as it starts, and
+// again for each line.
 void preparaterminale()
 {
-    libedit.el_set(editor, EL_PREP_TERM, 1);
+    if (editor == nullptr)
+        preparaeditor();
+    else
+        uselocale(localeutente);
+    if (editor != nullptr) {
+        libedit.el_resize(editor);
+        libedit.el_set(editor, EL_PREP_TERM, 1);
+    }
 }
 
 const char *const legami[][2] = {
@@ -169,13 +187,19 @@ const char *const legami[][2] = {
     {"\\e[3~", "ed-delete-next-char"},
 };
 
+bool soloascii(locale_t locale)
+{
+    const char *codifica = nl_langinfo_l(CODESET, locale);
+    return std::strcmp(codifica, "ANSI_X3.4-1968") == 0 ||
+           std::strcmp(codifica, "US-ASCII") == 0;
+}
+
 void preparaeditor()
 {
     localeutente = newlocale(LC_CTYPE_MASK, "", nullptr);
     // A locale that knows only ASCII would drop every other byte typed,
     // which the kernel's line mode passes on; terminals today send UTF-8.
-    if (localeutente == nullptr ||
-        std::strcmp(nl_langinfo_l(CODESET, localeutente), "ANSI_X3.4-1968") == 0) {
+    if (localeutente == nullptr || soloascii(localeutente)) {
         locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
         if (utf8 != nullptr) {
             if (localeutente != nullptr)
@@ -189,10 +213,14 @@ void preparaeditor()
 
     HistEvent evento;
     cronologia = libedit.history_init();
+    if (cronologia == nullptr)
+        return;
     libedit.history(cronologia, &evento, H_SETSIZE, 100);
     libedit.history(cronologia, &evento, H_SETUNIQUE, 1);
 
     editor = libedit.el_init("cifrario", stdin, stdout, stderr);
+    if (editor == nullptr)
+        return;
     libedit.el_set(editor, EL_EDITOR, "emacs");
     libedit.el_set(editor, EL_SIGNAL, 0); // the console's own handlers do this
     libedit.el_set(editor, EL_PROMPT, mostrarichiesta);
@@ -231,18 +259,19 @@ bool leggiriga()
     // All but the prompt shows at once, even while the library loads.
     if (!schermo->prendirichiesta())
         return false;
-    if (statolibedit == dacaricare) {
+    if (statolibedit == dacaricare)
         statolibedit = caricalibedit() ? caricato : mancante;
-        if (statolibedit == caricato)
-            preparaeditor();
-    }
     if (statolibedit == mancante)
         return leggisemplice();
-    uselocale(localeutente);
-    libedit.el_resize(editor);
     // The terminal is the editor's before the prompt shows: a key typed at
     // once must not meet the kernel's line mode.
     adottaterminale(preparaterminale);
+    if (editor == nullptr) {
+        ripristinaterminale();
+        uselocale(LC_GLOBAL_LOCALE);
+        statolibedit = mancante;
+        return leggisemplice();
+    }
     int lunghezza = 0;
     const char *letta = libedit.el_gets(editor, &lunghezza);
     std::fflush(stdout);

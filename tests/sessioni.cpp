@@ -116,6 +116,7 @@ struct Pulizia {
     const char *nome;
     const char *terminale; // TERM, or unset when null
     std::string byte;
+    bool descritto; // needs the terminal's description
 };
 
 class Pulizie : public testing::TestWithParam<Pulizia> {};
@@ -123,6 +124,10 @@ class Pulizie : public testing::TestWithParam<Pulizia> {};
 TEST_P(Pulizie, OgniSchermataIniziaConLaPuliziaDelTerminale)
 {
     const Pulizia &p = GetParam();
+#ifndef CIFRARIO_TERMINFO
+    if (p.descritto)
+        GTEST_SKIP() << "built without terminfo";
+#endif
     Avvio avvio;
     avvio.ingresso = unavolta("x\ne\n");
     avvio.terminale = p.terminale;
@@ -137,12 +142,13 @@ TEST_P(Pulizie, OgniSchermataIniziaConLaPuliziaDelTerminale)
 }
 
 const Pulizia pulizie[] = {
-    {"xterm", "xterm", "\x1b[H\x1b[2J\x1b[3J"},
-    {"linux_con_e3", "linux", "\x1b[H\x1b[J\x1b[3J"},
-    {"vt100_senza_e3_e_senza_ritardo", "vt100", "\x1b[H\x1b[J"},
-    {"dumb_non_pulisce", "dumb", ""},
-    {"term_assente", nullptr, "\x1b[H\x1b[2J\x1b[3J"},
-    {"term_sconosciuto", "terminale-che-non-esiste", "\x1b[H\x1b[2J\x1b[3J"},
+    {"xterm", "xterm", "\x1b[H\x1b[2J\x1b[3J", false},
+    {"linux_con_e3", "linux", "\x1b[H\x1b[J\x1b[3J", true},
+    {"vt100_senza_e3_e_senza_ritardo", "vt100", "\x1b[H\x1b[J", true},
+    {"adm3a_senza_ritardo", "adm3a", "\x1a", true},
+    {"dumb_non_pulisce", "dumb", "", true},
+    {"term_assente", nullptr, "\x1b[H\x1b[2J\x1b[3J", false},
+    {"term_sconosciuto", "terminale-che-non-esiste", "\x1b[H\x1b[2J\x1b[3J", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminali, Pulizie, testing::ValuesIn(pulizie),

@@ -72,6 +72,13 @@ protected:
         winsize dimensioni = {24, opzioni.colonne, 0, 0};
         ASSERT_EQ(openpty(&padrone, &schiavo, nullptr, nullptr, &dimensioni), 0)
             << std::strerror(errno);
+        // Settings no library would choose, so that a restore of anyone's
+        // idea of a sane terminal shows.
+        ASSERT_EQ(tcgetattr(schiavo, &iniziali), 0);
+        iniziali.c_lflag &= static_cast<tcflag_t>(~ECHOCTL);
+        iniziali.c_cc[VREPRINT] = _POSIX_VDISABLE;
+        iniziali.c_cc[VDISCARD] = _POSIX_VDISABLE;
+        ASSERT_EQ(tcsetattr(schiavo, TCSANOW, &iniziali), 0);
         ASSERT_EQ(tcgetattr(schiavo, &iniziali), 0);
         int estremi[2] = {-1, -1};
         if (opzioni.uscitainuntubo) {
@@ -105,6 +112,13 @@ protected:
             close(tubo);
         rlimit niente = {0, 0};
         setrlimit(RLIMIT_CORE, &niente);
+        // Whatever the test runner ignores or blocks is not passed on.
+        sigset_t nessuno;
+        sigemptyset(&nessuno);
+        sigprocmask(SIG_SETMASK, &nessuno, nullptr);
+        for (int segnale : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH,
+                            SIGTTIN, SIGPIPE})
+            signal(segnale, SIG_DFL);
         if (setsid() < 0 || ioctl(schiavo, TIOCSCTTY, 0) != 0)
             _exit(127);
         signal(SIGTTOU, SIG_IGN); // to take the terminal back
@@ -152,6 +166,7 @@ protected:
                 while (read(daltest, &segnale, sizeof segnale) < 0 && errno == EAGAIN)
                     poll(&comando, 1, 10);
                 kill(programma, segnale);
+                (void)!write(altest, "k", 1);
             }
         }
     }
@@ -271,17 +286,21 @@ protected:
         ASSERT_EQ(write(comandi, &comando, 1), 1);
         ASSERT_EQ(write(comandi, &segnale, sizeof segnale),
                   static_cast<ssize_t>(sizeof segnale));
+        ASSERT_TRUE(evento('k')) << "the shell did not send the signal";
     }
 
     // Waits until the shell reports the program stopped.
-    bool fermato()
+    bool fermato() { return evento('s'); }
+
+    // Waits for the shell's next report, which must be `atteso`.
+    bool evento(char atteso)
     {
         const int millisecondi =
             static_cast<int>(std::chrono::milliseconds(attesa).count());
         pollfd pronto = {eventi, POLLIN, 0};
         char evento = 0;
         return poll(&pronto, 1, millisecondi) == 1 && read(eventi, &evento, 1) == 1 &&
-               evento == 's';
+               evento == atteso;
     }
 
     // fg: the program gets the terminal back and is continued.
@@ -353,9 +372,17 @@ void comeprima(const termios &prima, const termios &dopo)
     EXPECT_EQ(dopo.c_lflag, prima.c_lflag);
     EXPECT_EQ(dopo.c_iflag, prima.c_iflag);
     EXPECT_EQ(dopo.c_oflag, prima.c_oflag);
-    EXPECT_EQ(dopo.c_cc[VMIN], prima.c_cc[VMIN]);
-    EXPECT_EQ(dopo.c_cc[VTIME], prima.c_cc[VTIME]);
+    EXPECT_EQ(dopo.c_cflag, prima.c_cflag);
+    for (size_t k = 0; k < NCCS; k++)
+        EXPECT_EQ(dopo.c_cc[k], prima.c_cc[k]) << "c_cc[" << k << "]";
 }
+
+// Built with the line editor: rows that read at an edited line need it.
+#ifdef CIFRARIO_RIGHE
+const bool righe = true;
+#else
+const bool righe = false;
+#endif
 
 TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
 {
@@ -504,6 +531,19 @@ TEST_F(Terminale, CtrlDSuUnaRigaVuotaDelMenuFinisceConSuccesso)
     comeprima(prima, impostazioni());
 }
 
+// On a terminal the clear is the same bytes as in a pipe: no padding for
+// the line's speed.
+TEST_F(Terminale, LaPuliziaSenzaRitardiComeNelTubo)
+{
+    Opzioni opzioni;
+    opzioni.terminale = "vt100";
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    const std::string menu = aspetta(menuprompt);
+    EXPECT_EQ(menu.rfind("\x1b[H\x1b[J\r\n\t\tProgramma", 0), 0u) << menu;
+    digita("\x04");
+    finisceconsuccesso();
+}
+
 TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
 {
     Opzioni opzioni;
@@ -520,23 +560,28 @@ TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
 
 struct Interruzione {
     const char *nome;
-    const char *digitato; // typed at the terminal, or
-    int inviato;          // sent with kill()
-    int segnale;          // what must end the program
+    const char *digitato;    // typed at the terminal, or
+    int inviato;             // sent with kill()
+    int segnale;             // what must end the program
+    const char *prima;       // typed at the menu to reach the read
+    const char *attesoprima; // seen then, if anything
+    bool allariga;           // the read is at an edited line
 };
 
 class Interrotto : public Terminale, public testing::WithParamInterface<Interruzione> {};
 
-TEST_P(Interrotto, DuranteLaPausaRipristinaIlTerminaleEMuorePerLoStessoSegnale)
+TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
 {
     const Interruzione &caso = GetParam();
+    if (caso.allariga && !righe)
+        GTEST_SKIP() << "built without the line editor";
     ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     const termios prima = iniziali;
-    digita("x\r");
-    aspetta(pausa);
-    ancora();
-    ASSERT_EQ(impostazioni().c_lflag & (ICANON | ECHO), 0u) << "the pause is not waiting";
+    digita(caso.prima);
+    if (*caso.attesoprima)
+        aspetta(caso.attesoprima);
+    ASSERT_TRUE(leggetasti()) << "nothing is waiting for a key";
     if (caso.digitato)
         digita(caso.digitato);
     else
@@ -548,10 +593,14 @@ TEST_P(Interrotto, DuranteLaPausaRipristinaIlTerminaleEMuorePerLoStessoSegnale)
 }
 
 const Interruzione interruzioni[] = {
-    {"ctrl_c", "\x03", 0, SIGINT},
-    {"ctrl_barra", "\x1c", 0, SIGQUIT},
-    {"sigterm", nullptr, SIGTERM, SIGTERM},
-    {"sighup", nullptr, SIGHUP, SIGHUP},
+    {"ctrl_c", "\x03", 0, SIGINT, "x\r", pausa, false},
+    {"ctrl_barra", "\x1c", 0, SIGQUIT, "x\r", pausa, false},
+    {"sigterm", nullptr, SIGTERM, SIGTERM, "x\r", pausa, false},
+    {"sighup", nullptr, SIGHUP, SIGHUP, "x\r", pausa, false},
+    {"ctrl_c_alla_parola", "\x03", 0, SIGINT, "c\rmez", "mez", true},
+    {"ctrl_barra_al_menu", "\x1c", 0, SIGQUIT, "", "", true},
+    {"sighup_alla_parola", nullptr, SIGHUP, SIGHUP, "c\r",
+     "Inserisci una parola : ", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Interrotto, testing::ValuesIn(interruzioni),
@@ -568,6 +617,8 @@ class Modificata : public Terminale, public testing::WithParamInterface<Modifica
 
 TEST_P(Modificata, LaParolaEQuellaCheSiVedeScritta)
 {
+    if (!righe)
+        GTEST_SKIP() << "built without the line editor";
     ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     digita("c\r");
@@ -627,6 +678,7 @@ struct Sospensione {
     const char *dopo;        // typed after fg
     const char *attesodopo;  // then seen
     const char *finale;      // typed to reach the end
+    bool allariga;           // stopped at an edited line
 };
 
 class Sospeso : public Terminale, public testing::WithParamInterface<Sospensione> {};
@@ -634,6 +686,8 @@ class Sospeso : public Terminale, public testing::WithParamInterface<Sospensione
 TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
 {
     const Sospensione &caso = GetParam();
+    if (caso.allariga && !righe)
+        GTEST_SKIP() << "built without the line editor";
     ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     digita(caso.prima);
@@ -657,10 +711,10 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
 }
 
 const Sospensione sospensioni[] = {
-    {"alla_pausa", "x\r", pausa, pausa, "k", menuprompt, "e\rk"},
+    {"alla_pausa", "x\r", pausa, pausa, "k", menuprompt, "e\rk", false},
     {"alla_parola", "c\rmez", "mez", "mez", "za\r", "La parola inserita e' : mezza",
-     "ke\rk"},
-    {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk"},
+     "ke\rk", true},
+    {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(CtrlZ, Sospeso, testing::ValuesIn(sospensioni),
@@ -674,6 +728,7 @@ struct Ignorato {
     const char *prima;    // typed at the menu to reach the read
     const char *attesoprima;
     const char *seguito; // typed to go on to the menu
+    bool allariga;       // the read is at an edited line
 };
 
 class Ignorando : public Terminale, public testing::WithParamInterface<Ignorato> {};
@@ -681,6 +736,8 @@ class Ignorando : public Terminale, public testing::WithParamInterface<Ignorato>
 TEST_P(Ignorando, IlProgrammaVaAvanti)
 {
     const Ignorato &caso = GetParam();
+    if (caso.allariga && !righe)
+        GTEST_SKIP() << "built without the line editor";
     Opzioni opzioni;
     opzioni.ignorati = {caso.segnale};
     ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
@@ -704,11 +761,13 @@ TEST_P(Ignorando, IlProgrammaVaAvanti)
 }
 
 const Ignorato ignorati[] = {
-    {"ctrl_c_alla_pausa", SIGINT, "\x03", "x\r", pausa, "k"},
-    {"sighup_alla_pausa", SIGHUP, nullptr, "x\r", pausa, "k"},
-    {"ctrl_c_alla_parola", SIGINT, "\x03", "c\r", "Inserisci una parola : ", "a\rk"},
-    {"sighup_alla_parola", SIGHUP, nullptr, "c\r", "Inserisci una parola : ", "a\rk"},
-    {"sigterm_al_menu", SIGTERM, nullptr, "", "", "x\rk"},
+    {"ctrl_c_alla_pausa", SIGINT, "\x03", "x\r", pausa, "k", false},
+    {"sighup_alla_pausa", SIGHUP, nullptr, "x\r", pausa, "k", false},
+    {"ctrl_c_alla_parola", SIGINT, "\x03", "c\r", "Inserisci una parola : ", "a\rk",
+     true},
+    {"sighup_alla_parola", SIGHUP, nullptr, "c\r", "Inserisci una parola : ", "a\rk",
+     true},
+    {"sigterm_al_menu", SIGTERM, nullptr, "", "", "x\rk", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Ignorando, testing::ValuesIn(ignorati),
