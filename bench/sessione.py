@@ -136,14 +136,18 @@ def main():
         print(f"{n:>9} {n / durata:>11.0f} "
               f"{'-' if w is None else f'{w / n:.2f}':>11} "
               f"{'-' if a is None else a:>12} {kib:>9}")
-    menu = b"Inserisci una scelta e premi invio : "
-    tubo, tuboc, terminale, terminalec = avvio([
+    menu, richiesta = b"- E - Esci", b"Inserisci una scelta e premi invio : "
+    tubo, tuboc, schermo, pronto, terminalec = avvio([
         lambda: esegui([programma], b""), lambda: esegui([ciao], b""),
-        lambda: sulterminale([programma], menu), lambda: sulterminale([ciao], b"ciao")])
-    print("start-up to the first menu, median of 200 in turns:")
-    print(f"  piped:          cifrario {tubo:.2f} ms, one-line iostream program {tuboc:.2f} ms")
-    print(f"  on a terminal:  cifrario {terminale:.2f} ms, one-line iostream program "
-          f"{terminalec:.2f} ms")
+        lambda: sulterminale([programma], menu),
+        lambda: sulterminale([programma], richiesta),
+        lambda: sulterminale([ciao], b"ciao")])
+    print("start-up, median of 200 taken in turns (ms):")
+    print(f"  piped, to the first menu:         cifrario {tubo:.2f}, one-line iostream "
+          f"program {tuboc:.2f}")
+    print(f"  on a terminal, menu on screen:    cifrario {schermo:.2f}, one-line iostream "
+          f"program {terminalec:.2f}")
+    print(f"  on a terminal, prompt edits keys: cifrario {pronto:.2f}")
 
 
 if __name__ == "__main__":

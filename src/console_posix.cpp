@@ -294,6 +294,11 @@ void adottaterminale(void (*prepara)())
     });
 }
 
+void tienitasti()
+{
+    cambiaterminale(modopausa());
+}
+
 void ripristinaterminale()
 {
     conisegnalitenuti([] {

@@ -15,6 +15,10 @@ void cambiaterminale(const termios &modo);
 // at once by ripristinaterminale().
 void adottaterminale(void (*prepara)());
 
+// Keys typed from now on wait, unechoed, out of the kernel's line mode, as
+// in the pause, until the next change.
+void tienitasti();
+
 // The terminal as it was found.
 void ripristinaterminale();
 

@@ -256,21 +256,33 @@ bool leggisemplice()
 
 bool leggiriga()
 {
-    // All but the prompt shows at once, even while the library loads.
-    if (!schermo->prendirichiesta())
-        return false;
-    if (statolibedit == dacaricare)
+    // The first time, the screen shows while the library loads: the keys
+    // are already out of the kernel's line mode and echo, and wait.
+    const bool primavolta = statolibedit == dacaricare;
+    if (primavolta) {
+        tienitasti();
+        if (!schermo->prendirichiesta()) {
+            ripristinaterminale();
+            return false;
+        }
         statolibedit = caricalibedit() ? caricato : mancante;
-    if (statolibedit == mancante)
-        return leggisemplice();
+    }
     // The terminal is the editor's before the prompt shows: a key typed at
     // once must not meet the kernel's line mode.
-    adottaterminale(preparaterminale);
-    if (editor == nullptr) {
+    if (statolibedit == caricato) {
+        adottaterminale(preparaterminale);
+        if (editor == nullptr)
+            statolibedit = mancante;
+    }
+    if (statolibedit == mancante) {
         ripristinaterminale();
         uselocale(LC_GLOBAL_LOCALE);
-        statolibedit = mancante;
-        return leggisemplice();
+        return (primavolta || schermo->prendirichiesta()) && leggisemplice();
+    }
+    if (!primavolta && !schermo->prendirichiesta()) {
+        ripristinaterminale();
+        uselocale(LC_GLOBAL_LOCALE);
+        return false;
     }
     int lunghezza = 0;
     const char *letta = libedit.el_gets(editor, &lunghezza);
