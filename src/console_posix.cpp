@@ -368,9 +368,8 @@ void pausa()
 {
     std::cout << testopausa;
     // Piped or redirected input has no key to wait for, and its next
-    // character belongs to the program.
-    // The key must not meet the kernel's line mode: the terminal changes
-    // before the message shows.
+    // character belongs to the program. On a terminal the key must not meet
+    // the kernel's line mode: the terminal changes before the message shows.
     if (interminale) {
         cambiaterminale(modopausa());
         std::cout.flush();

@@ -68,9 +68,12 @@ struct Schermo : std::streambuf {
 
     Schermo() { setp(spazio, spazio + sizeof spazio); }
 
+    // Writes what waits up to `fine` and empties the buffer: what follows
+    // `fine`, the prompt, is the editor's to draw.
     bool scrivi(const char *fine)
     {
         const char *da = pbase();
+        setp(spazio, spazio + sizeof spazio);
         while (da < fine) {
             ssize_t scritti = write(STDOUT_FILENO, da, static_cast<size_t>(fine - da));
             if (scritti < 0 && errno == EINTR)
@@ -79,10 +82,6 @@ struct Schermo : std::streambuf {
                 return false;
             da += scritti;
         }
-        const size_t resto = static_cast<size_t>(pptr() - fine);
-        std::memmove(spazio, fine, resto);
-        setp(spazio, spazio + sizeof spazio);
-        pbump(static_cast<int>(resto));
         return true;
     }
 
@@ -110,10 +109,7 @@ struct Schermo : std::streambuf {
             else
                 richiesta += *c;
         }
-        if (!scrivi(inizio))
-            return false;
-        setp(spazio, spazio + sizeof spazio);
-        return true;
+        return scrivi(inizio);
     }
 };
 
@@ -236,7 +232,6 @@ bool vuota(const std::string &testo)
     return testo.find_first_not_of(" \t\n") == std::string::npos;
 }
 
-// One edited line, its line end included; false at the end of input.
 // Without the library: the prompt, then a line as the kernel gives it.
 bool leggisemplice()
 {
@@ -254,6 +249,14 @@ bool leggisemplice()
     }
 }
 
+// The terminal and the locale as the program has them between lines.
+void lasciaterminale()
+{
+    ripristinaterminale();
+    uselocale(LC_GLOBAL_LOCALE);
+}
+
+// One edited line, its line end included; false at the end of input.
 bool leggiriga()
 {
     // The first time, the screen shows while the library loads: the keys
@@ -275,20 +278,17 @@ bool leggiriga()
             statolibedit = mancante;
     }
     if (statolibedit == mancante) {
-        ripristinaterminale();
-        uselocale(LC_GLOBAL_LOCALE);
+        lasciaterminale();
         return (primavolta || schermo->prendirichiesta()) && leggisemplice();
     }
     if (!primavolta && !schermo->prendirichiesta()) {
-        ripristinaterminale();
-        uselocale(LC_GLOBAL_LOCALE);
+        lasciaterminale();
         return false;
     }
     int lunghezza = 0;
     const char *letta = libedit.el_gets(editor, &lunghezza);
     std::fflush(stdout);
-    ripristinaterminale();
-    uselocale(LC_GLOBAL_LOCALE);
+    lasciaterminale();
     if (letta == nullptr || lunghezza <= 0)
         return false;
     riga.assign(letta, static_cast<size_t>(lunghezza));

@@ -310,6 +310,19 @@ protected:
         ASSERT_EQ(write(comandi, &comando, 1), 1);
     }
 
+    // Starts the program and brings it to a read that waits for keys:
+    // `prima` typed at the menu, then `attesoprima` seen, if anything.
+    void raggiungi(const char *prima, const char *attesoprima,
+                   const Opzioni &opzioni = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+        aspetta(menuprompt);
+        digita(prima);
+        if (*attesoprima)
+            aspetta(attesoprima);
+        ASSERT_TRUE(leggetasti()) << "nothing is waiting for a key";
+    }
+
     // Waits until the terminal is out of the kernel's line mode and echo: a
     // pause or the line editor is reading keys.
     bool leggetasti()
@@ -575,13 +588,7 @@ TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
     const Interruzione &caso = GetParam();
     if (caso.allariga && !righe)
         GTEST_SKIP() << "built without the line editor";
-    ASSERT_NO_FATAL_FAILURE(avvia());
-    aspetta(menuprompt);
-    const termios prima = iniziali;
-    digita(caso.prima);
-    if (*caso.attesoprima)
-        aspetta(caso.attesoprima);
-    ASSERT_TRUE(leggetasti()) << "nothing is waiting for a key";
+    ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima));
     if (caso.digitato)
         digita(caso.digitato);
     else
@@ -589,7 +596,7 @@ TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
     int stato = fine();
     ASSERT_TRUE(WIFSIGNALED(stato)) << "status " << stato;
     EXPECT_EQ(WTERMSIG(stato), caso.segnale);
-    comeprima(prima, impostazioni());
+    comeprima(iniziali, impostazioni());
 }
 
 const Interruzione interruzioni[] = {
@@ -688,11 +695,7 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
     const Sospensione &caso = GetParam();
     if (caso.allariga && !righe)
         GTEST_SKIP() << "built without the line editor";
-    ASSERT_NO_FATAL_FAILURE(avvia());
-    aspetta(menuprompt);
-    digita(caso.prima);
-    aspetta(caso.attesoprima);
-    ASSERT_TRUE(leggetasti());
+    ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima));
 
     digita("\x1a");
     ASSERT_TRUE(fermato()) << "the program did not stop";
@@ -740,12 +743,7 @@ TEST_P(Ignorando, IlProgrammaVaAvanti)
         GTEST_SKIP() << "built without the line editor";
     Opzioni opzioni;
     opzioni.ignorati = {caso.segnale};
-    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
-    aspetta(menuprompt);
-    digita(caso.prima);
-    if (*caso.attesoprima)
-        aspetta(caso.attesoprima);
-    ASSERT_TRUE(leggetasti());
+    ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima, opzioni));
     if (caso.digitato)
         digita(caso.digitato);
     else
