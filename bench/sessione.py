@@ -136,6 +136,10 @@ def main():
         print(f"{n:>9} {n / durata:>11.0f} "
               f"{'-' if w is None else f'{w / n:.2f}':>11} "
               f"{'-' if a is None else a:>12} {kib:>9}")
+    for strumento, colonna in (("strace", "writes/cmd"), ("valgrind", "heap allocs")):
+        if not shutil.which(strumento):
+            print(f"  ({colonna} needs {strumento}: ./dipendenze.sh misure, "
+                  f"or apt-get install {strumento})")
     menu, richiesta = b"- E - Esci", b"Inserisci una scelta e premi invio : "
     tubo, tuboc, schermo, pronto, terminalec = avvio([
         lambda: esegui([programma], b""), lambda: esegui([ciao], b""),

@@ -7,7 +7,8 @@ shift
 
 fallisci() { echo "ambiente_wine: $*" >&2; exit 1; }
 
-command -v wine >/dev/null || fallisci "wine is not installed"
+command -v wine >/dev/null ||
+  exec sh "$(dirname "$0")/salta.sh" "wine is not installed (Debian: wine wine64)"
 # Everything wine writes stays in the build folder.
 mkdir -p "$lavoro/casa"
 export WINEPREFIX="$lavoro/prefisso" HOME="$lavoro/casa" WINEDEBUG=-all

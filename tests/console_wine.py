@@ -11,7 +11,12 @@ import time
 
 exe = sys.argv[1]
 if shutil.which("tmux") is None:
-    sys.exit("console_wine: tmux is not installed (Debian: tmux)")
+    motivo = "tmux is not installed (Debian: tmux)"
+    print(motivo)
+    if os.environ.get("CIFRARIO_SALTO"):
+        with open(os.environ["CIFRARIO_SALTO"], "w") as f:
+            print(motivo, file=f)
+    sys.exit(77)
 presa = os.path.abspath("console.sock")  # our own server, nobody else's
 # Wine's first start on a busy machine takes seconds.
 attesa = 120

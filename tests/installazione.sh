@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and packages it as a .deb, then
 # checks that what was installed works and that lintian finds nothing to
-# warn about (skipped without lintian). Usage: installazione.sh BUILD WORK
+# warn about. Usage: installazione.sh BUILD WORK
 set -u
 compilato=$1
 lavoro=$2
 
 fallisci() { echo "installazione: $*" >&2; exit 1; }
 
-for strumento in groff man dpkg-deb dpkg-shlibdeps cpack; do
-  command -v "$strumento" >/dev/null || { echo "installazione: no $strumento, skipped"; exit 77; }
+mancanti=
+for coppia in groff:groff-base man:man-db dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian; do
+  command -v "${coppia%%:*}" >/dev/null || mancanti="$mancanti ${coppia%%:*} (Debian: ${coppia#*:})"
 done
+[ -z "$mancanti" ] || exec sh "$(dirname "$0")/salta.sh" "installazione: missing:$mancanti"
 rm -rf "$lavoro" && mkdir -p "$lavoro" || exit 1
 
 prefisso=$lavoro/prefisso
@@ -55,14 +57,9 @@ dipende=$(dpkg-deb -f "$deb" Depends)
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fallisci "no Maintainer"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 1 ] || fallisci "no long description"
 
-if command -v lintian >/dev/null; then
-  # Errors and warnings, and the hardening that only shows among the notes;
-  # an overridden note is not shown.
-  rapporto=$(lintian -I "$deb" 2>&1)
-  grep -E '^(E|W):|hardening-no-' <<<"$rapporto" &&
-    fallisci "lintian: $rapporto"
-else
-  echo "installazione: no lintian, the package was not checked"
-  exit 77
-fi
+# Errors and warnings, and the hardening that only shows among the notes;
+# an overridden note is not shown.
+rapporto=$(lintian -I "$deb" 2>&1)
+grep -E '^(E|W):|hardening-no-' <<<"$rapporto" &&
+  fallisci "lintian: $rapporto"
 echo "installazione: installed program, manual page and package are as expected, lintian clean"

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef CIFRARIO_TERMINFO
+#include <term.h> // last: it defines macros with common names
+#endif
+
 namespace {
 
 void apriin(const char *percorso, int flag, int fd)
@@ -221,4 +225,21 @@ std::string racconta(const Esito &esito)
         return "exited with status " + std::to_string(esito.stato);
     return "ended by signal " + std::to_string(esito.segnale) + " (" +
            strsignal(esito.segnale) + ")";
+}
+
+std::string senzadescrizione(const char *terminale, const char *pacchetto)
+{
+#ifdef CIFRARIO_TERMINFO
+    int esito = 0;
+    if (setupterm(const_cast<char *>(terminale), STDERR_FILENO, &esito) == 0) {
+        del_curterm(cur_term);
+        return "";
+    }
+    return std::string("the terminal database has no ") + terminale + " (Debian: " +
+           pacchetto + ")";
+#else
+    (void)terminale;
+    (void)pacchetto;
+    return "built without terminfo (Debian: libncurses-dev)";
+#endif
 }

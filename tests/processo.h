@@ -39,4 +39,9 @@ Esito esegui(const std::string &ingresso);
 // Describes how a run ended, for failure messages.
 std::string racconta(const Esito &esito);
 
+// Why the program could not clear the screen of `terminale` as its entry in
+// the terminal database says (the entry, from `pacchetto`, is not there, or
+// the build has no terminfo); empty when it can.
+std::string senzadescrizione(const char *terminale, const char *pacchetto);
+
 #endif

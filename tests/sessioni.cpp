@@ -116,7 +116,7 @@ struct Pulizia {
     const char *nome;
     const char *terminale; // TERM, or unset when null
     std::string byte;
-    bool descritto; // needs the terminal's description
+    const char *pacchetto; // the package of its description, if it needs one
 };
 
 class Pulizie : public testing::TestWithParam<Pulizia> {};
@@ -124,10 +124,11 @@ class Pulizie : public testing::TestWithParam<Pulizia> {};
 TEST_P(Pulizie, OgniSchermataIniziaConLaPuliziaDelTerminale)
 {
     const Pulizia &p = GetParam();
-#ifndef CIFRARIO_TERMINFO
-    if (p.descritto)
-        GTEST_SKIP() << "built without terminfo";
-#endif
+    if (p.pacchetto) {
+        const std::string manca = senzadescrizione(p.terminale, p.pacchetto);
+        if (!manca.empty())
+            GTEST_SKIP() << manca;
+    }
     Avvio avvio;
     avvio.ingresso = unavolta("x\ne\n");
     avvio.terminale = p.terminale;
@@ -142,13 +143,13 @@ TEST_P(Pulizie, OgniSchermataIniziaConLaPuliziaDelTerminale)
 }
 
 const Pulizia pulizie[] = {
-    {"xterm", "xterm", "\x1b[H\x1b[2J\x1b[3J", false},
-    {"linux_con_e3", "linux", "\x1b[H\x1b[J\x1b[3J", true},
-    {"vt100_senza_e3_e_senza_ritardo", "vt100", "\x1b[H\x1b[J", true},
-    {"adm3a_senza_ritardo", "adm3a", "\x1a", true},
-    {"dumb_non_pulisce", "dumb", "", true},
-    {"term_assente", nullptr, "\x1b[H\x1b[2J\x1b[3J", false},
-    {"term_sconosciuto", "terminale-che-non-esiste", "\x1b[H\x1b[2J\x1b[3J", false},
+    {"xterm", "xterm", "\x1b[H\x1b[2J\x1b[3J", nullptr},
+    {"linux_con_e3", "linux", "\x1b[H\x1b[J\x1b[3J", "ncurses-base"},
+    {"vt100_senza_e3_e_senza_ritardo", "vt100", "\x1b[H\x1b[J", "ncurses-base"},
+    {"adm3a_senza_ritardo", "adm3a", "\x1a", "ncurses-term"},
+    {"dumb_non_pulisce", "dumb", "", "ncurses-base"},
+    {"term_assente", nullptr, "\x1b[H\x1b[2J\x1b[3J", nullptr},
+    {"term_sconosciuto", "terminale-che-non-esiste", "\x1b[H\x1b[2J\x1b[3J", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminali, Pulizie, testing::ValuesIn(pulizie),

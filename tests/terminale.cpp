@@ -26,6 +26,7 @@
 
 #include "copione.h"
 #include "nomi.h"
+#include "processo.h"
 
 namespace {
 
@@ -548,6 +549,9 @@ TEST_F(Terminale, CtrlDSuUnaRigaVuotaDelMenuFinisceConSuccesso)
 // the line's speed.
 TEST_F(Terminale, LaPuliziaSenzaRitardiComeNelTubo)
 {
+    const std::string manca = senzadescrizione("vt100", "ncurses-base");
+    if (!manca.empty())
+        GTEST_SKIP() << manca;
     Opzioni opzioni;
     opzioni.terminale = "vt100";
     ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
@@ -587,7 +591,7 @@ TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
 {
     const Interruzione &caso = GetParam();
     if (caso.allariga && !righe)
-        GTEST_SKIP() << "built without the line editor";
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima));
     if (caso.digitato)
         digita(caso.digitato);
@@ -625,7 +629,7 @@ class Modificata : public Terminale, public testing::WithParamInterface<Modifica
 TEST_P(Modificata, LaParolaEQuellaCheSiVedeScritta)
 {
     if (!righe)
-        GTEST_SKIP() << "built without the line editor";
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     digita("c\r");
@@ -694,7 +698,7 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
 {
     const Sospensione &caso = GetParam();
     if (caso.allariga && !righe)
-        GTEST_SKIP() << "built without the line editor";
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima));
 
     digita("\x1a");
@@ -740,7 +744,7 @@ TEST_P(Ignorando, IlProgrammaVaAvanti)
 {
     const Ignorato &caso = GetParam();
     if (caso.allariga && !righe)
-        GTEST_SKIP() << "built without the line editor";
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     Opzioni opzioni;
     opzioni.ignorati = {caso.segnale};
     ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima, opzioni));
