@@ -1,35 +1,69 @@
-// What the two units of the POSIX console share: the terminal's settings,
-// changed in one place only, and the line editor that reads from it.
+// What the units of the POSIX console share. Every change of the terminal's
+// settings is made in terminale_posix.cpp, and only there.
 #ifndef CIFRARIO_CONSOLE_POSIX_H
 #define CIFRARIO_CONSOLE_POSIX_H
 
-#include <termios.h>
+#include <cstddef>
+#include <string>
 
-// Puts the terminal in `modo` until ripristinaterminale(). A stop and a
-// continue put it back as found and then in `modo` again.
-void cambiaterminale(const termios &modo);
+// A control string of the terminal's, copied out of its description.
+struct Sequenza {
+    char byte[64];
+    size_t lunghezza;
+};
 
-// The same for a mode that the line library sets itself: `prepara` runs
-// with the signals held, and whatever it set is the mode to come back to.
-// The library's own write of its cooked mode, as a line ends, is followed
-// at once by ripristinaterminale().
-void adottaterminale(void (*prepara)());
+// descrizione_posix.cpp: what the description of TERM says, looked up once.
+extern Sequenza pulizia;         // clear the screen (and its scrollback)
+extern Sequenza incollaattiva;   // bracketed paste on, or empty
+extern Sequenza incollaspenta;   // and off
+extern Sequenza inizioincollato; // what a paste starts with
+extern Sequenza fineincollato;   // and ends with
+void cercadescrizione();
+// A terminal that cannot say where a paste begins and ends gets none.
+void senzaincollati();
 
-// Keys typed from now on wait, unechoed, out of the kernel's line mode, as
-// in the pause, until the next change.
+// terminale_posix.cpp: the terminal's settings and the signals.
+
+// Saves the settings found and installs the handlers that put them back.
+// False, with nothing touched, when standard input is no terminal.
+bool apriterminale();
+
+// Keys wait, unechoed, out of the kernel's line mode, until the next change.
 void tienitasti();
+
+// The terminal goes to the mode that `prepara` sets: with the signals held,
+// it is first put back as found, so that a line library run there learns the
+// user's settings from it; whatever `prepara` left is the mode to come back
+// to after a stop.
+void adottaterminale(void (*prepara)());
 
 // The terminal as it was found.
 void ripristinaterminale();
 
 // Waits until a key can be read from the terminal, or until the process
-// was continued after a stop (the line on screen needs drawing again) or the
-// window changed size while the terminal was changed.
+// was continued after a stop (whatever is on screen needs drawing again) or
+// the window changed size, while the terminal was changed.
 enum Risveglio { tasto, ripresa, ridimensionamento };
 Risveglio attenditasto();
 
-// Gives both standard streams to the line editor. Nothing of the library
-// is set up before the first line is read.
+// tasti_posix.cpp: keys, read one at a time from the terminal.
+
+// Consumes exactly one key press, whatever number of bytes it sends; a
+// whole paste is one key. After a stop and a continue, `riga` is written
+// again, as the line the key is waited on.
+void leggitasto(const std::string &riga);
+
+// The text of a paste whose start was just read, up to its end; at most
+// `massimo` bytes of it are kept, and the rest is read and dropped.
+void leggiincollato(std::string &testo, size_t massimo);
+
+// console_posix.cpp: the screen.
+
+// Writes out all the output that waits but its last line, which is handed
+// over to whoever reads the next key to draw it.
+bool prendiriga(std::string &riga);
+
+// righe_posix.cpp: gives std::cin to the line editor.
 void apririghe();
 
 #endif

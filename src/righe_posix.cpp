@@ -1,7 +1,7 @@
 // Lines typed at a terminal, edited with libedit: the cursor keys, the
-// usual Ctrl keys and the lines typed earlier in this run. The editor only
-// ever hands over whole lines, line end included, so std::cin reads exactly
-// what the kernel's own line mode would have given it.
+// usual Ctrl keys, a paste, and the lines typed earlier in this run. The
+// editor only ever hands over whole lines, line end included, so std::cin
+// reads exactly what the kernel's own line mode would have given it.
 //
 // The library is loaded at the first line read from a terminal: a piped run
 // never maps it, and starts as fast as without it. Where it cannot be
@@ -12,7 +12,9 @@
 #include <clocale>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include <dlfcn.h>
@@ -23,13 +25,24 @@
 
 namespace {
 
+// A paste keeps as much as the kernel's own line would hold.
+const size_t incollatomassimo = 4095;
+// History lines are kept to what a search can go through at once; no line
+// the program takes needs more.
+const size_t ricordomassimo = 256;
+const int ricordi = 100;
+
 // The library's calls, once loaded.
 struct {
     EditLine *(*el_init)(const char *, FILE *, FILE *, FILE *);
     int (*el_set)(EditLine *, int, ...);
+    int (*el_wset)(EditLine *, int, ...);
+    int (*el_get)(EditLine *, int, ...);
     int (*el_source)(EditLine *, const char *);
     const char *(*el_gets)(EditLine *, int *);
     void (*el_resize)(EditLine *);
+    const LineInfoW *(*el_wline)(EditLine *);
+    int (*el_winsertstr)(EditLine *, const wchar_t *);
     History *(*history_init)();
     int (*history)(History *, HistEvent *, int, ...);
 } libedit;
@@ -45,9 +58,13 @@ bool caricalibedit()
     void *biblioteca = dlopen(CIFRARIO_LIBEDIT, RTLD_NOW | RTLD_LOCAL);
     return biblioteca != nullptr && trova(biblioteca, libedit.el_init, "el_init") &&
            trova(biblioteca, libedit.el_set, "el_set") &&
+           trova(biblioteca, libedit.el_wset, "el_wset") &&
+           trova(biblioteca, libedit.el_get, "el_get") &&
            trova(biblioteca, libedit.el_source, "el_source") &&
            trova(biblioteca, libedit.el_gets, "el_gets") &&
            trova(biblioteca, libedit.el_resize, "el_resize") &&
+           trova(biblioteca, libedit.el_wline, "el_wline") &&
+           trova(biblioteca, libedit.el_winsertstr, "el_winsertstr") &&
            trova(biblioteca, libedit.history_init, "history_init") &&
            trova(biblioteca, libedit.history, "history");
 }
@@ -55,79 +72,73 @@ bool caricalibedit()
 enum { dacaricare, caricato, mancante } statolibedit = dacaricare;
 EditLine *editor = nullptr;
 History *cronologia = nullptr;
+bool configurato = false;
 locale_t localeutente = nullptr; // for the editor only: the program folds in "C"
 
 std::string riga;      // the line being read by std::cin
 std::string richiesta; // the prompt as it looks, tabs expanded
 
-// Output waits here until a read or a pause needs it on screen, as it would
-// in std::cout's own buffer. Its last line is the prompt, which the editor
-// draws itself once it has the terminal.
-struct Schermo : std::streambuf {
-    char spazio[8192];
-
-    Schermo() { setp(spazio, spazio + sizeof spazio); }
-
-    // Writes what waits up to `fine` and empties the buffer: what follows
-    // `fine`, the prompt, is the editor's to draw.
-    bool scrivi(const char *fine)
-    {
-        const char *da = pbase();
-        setp(spazio, spazio + sizeof spazio);
-        while (da < fine) {
-            ssize_t scritti = write(STDOUT_FILENO, da, static_cast<size_t>(fine - da));
-            if (scritti < 0 && errno == EINTR)
-                continue;
-            if (scritti <= 0)
-                return false;
-            da += scritti;
-        }
-        return true;
+// The most cells one character of the line can take on screen, as the
+// library draws it: a tab up to 8, a double-width one 2 and the gap before
+// it at a margin, a line end the rest of its row, any other character that
+// does not print up to 8 (as \U+XXXXX).
+size_t cellemassime(wchar_t c, size_t colonne)
+{
+    if (c == L'\n')
+        return colonne;
+    if (c != L'\t' && std::iswprint(static_cast<wint_t>(c))) {
+        const int larghezza = wcwidth(c);
+        return larghezza > 1 ? 3 : 1;
     }
+    return 8;
+}
 
-    int_type overflow(int_type c) override
-    {
-        if (!scrivi(pptr()))
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            sputc(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
+// libedit draws a line taller than the window it knows by a scroll of its
+// own, which it gets wrong and crashes on. So it is told of as many rows as
+// the prompt and the line could fill, with `piu` more cells for the next
+// key: in a window too small for them the screen scrolls by itself, and
+// rows gone past its top are not drawn again.
+void tieniinvista(size_t piu)
+{
+    int colonne = 0;
+    int righe = 0;
+    libedit.el_get(editor, EL_GETTC, "co", &colonne, nullptr);
+    libedit.el_get(editor, EL_GETTC, "li", &righe, nullptr);
+    if (colonne <= 0 || righe <= 0)
+        return;
+    const LineInfoW *linea = libedit.el_wline(editor);
+    size_t celle = richiesta.size() + piu;
+    for (const wchar_t *c = linea->buffer; c < linea->lastchar; c++)
+        celle += cellemassime(*c, static_cast<size_t>(colonne));
+    const size_t servono = celle / static_cast<size_t>(colonne) + 2;
+    if (servono <= static_cast<size_t>(righe))
+        return;
+    wchar_t numero[24];
+    std::swprintf(numero, std::size(numero), L"%zu", servono);
+    libedit.el_wset(editor, EL_SETTC, L"li", numero, nullptr);
+}
 
-    int sync() override { return scrivi(pptr()) ? 0 : -1; }
-
-    // Writes all but the last line and hands that over as the prompt.
-    bool prendirichiesta()
-    {
-        const char *inizio = pptr();
-        while (inizio > pbase() && inizio[-1] != '\n')
-            inizio--;
-        richiesta.clear();
-        for (const char *c = inizio; c < pptr(); c++) {
-            if (*c == '\t')
-                richiesta.append(8 - richiesta.size() % 8, ' ');
-            else
-                richiesta += *c;
-        }
-        return scrivi(inizio);
-    }
-};
-
-Schermo *schermo = nullptr;
-
+// Called before each drawing of the line, after the key before has changed
+// it however much: a yank, a recalled line or a repeat count.
 extern "C" char *mostrarichiesta(EditLine *)
 {
+    tieniinvista(0);
     return richiesta.data();
 }
 
 // Reads the keys for the editor. After a stop and a continue, or a new
-// window size, the line is drawn again and editing goes on.
+// window size, the line is drawn again, at the window's size now.
 extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
 {
     std::mbstate_t stato = {};
     for (;;) {
+        int colonne = 80;
+        libedit.el_get(editor, EL_GETTC, "co", &colonne, nullptr);
+        tieniinvista(static_cast<size_t>(colonne) + 8);
         switch (attenditasto()) {
         case ripresa:
+            libedit.el_resize(editor);
+            tieniinvista(0);
             libedit.el_set(editor, EL_REFRESH);
             continue;
         case ridimensionamento:
@@ -158,20 +169,34 @@ extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
     }
 }
 
-void preparaeditor();
-
-// With the signals held: the library sets the terminal as it starts, and
-// again for each line.
-void preparaterminale()
+// A paste goes into the line at the cursor as text, never as keys: each
+// line end in it is a space, and no other control character is kept.
+extern "C" unsigned char incolla(EditLine *, int)
 {
-    if (editor == nullptr)
-        preparaeditor();
-    else
-        uselocale(localeutente);
-    if (editor != nullptr) {
-        libedit.el_resize(editor);
-        libedit.el_set(editor, EL_PREP_TERM, 1);
+    std::string byte;
+    leggiincollato(byte, incollatomassimo);
+    std::wstring testo;
+    std::mbstate_t stato = {};
+    for (size_t k = 0; k < byte.size(); k++) {
+        wchar_t c;
+        const size_t fatto = std::mbrtowc(&c, &byte[k], 1, &stato);
+        if (fatto == static_cast<size_t>(-2))
+            continue;
+        if (fatto == static_cast<size_t>(-1)) {
+            stato = {};
+            continue;
+        }
+        if (c == L'\r' || c == L'\n') {
+            if (c == L'\n' && k > 0 && byte[k - 1] == '\r')
+                continue;
+            testo += L' ';
+        } else if (!std::iswcntrl(static_cast<wint_t>(c))) {
+            testo += c;
+        }
     }
+    if (!testo.empty())
+        libedit.el_winsertstr(editor, testo.c_str());
+    return CC_REFRESH;
 }
 
 const char *const legami[][2] = {
@@ -190,7 +215,7 @@ bool soloascii(locale_t locale)
            std::strcmp(codifica, "US-ASCII") == 0;
 }
 
-void preparaeditor()
+void sceglilocale()
 {
     localeutente = newlocale(LC_CTYPE_MASK, "", nullptr);
     // A locale that knows only ASCII would drop every other byte typed,
@@ -205,18 +230,28 @@ void preparaeditor()
     }
     if (localeutente == nullptr)
         localeutente = newlocale(LC_CTYPE_MASK, "C", nullptr);
-    uselocale(localeutente);
+}
 
+// The editor and its history, made while the keys are held: the library
+// puts the terminal in its own cooked mode as it starts, until the mode
+// change that follows at once.
+void creaeditor()
+{
+    sceglilocale();
+    uselocale(localeutente);
     HistEvent evento;
     cronologia = libedit.history_init();
     if (cronologia == nullptr)
         return;
-    libedit.history(cronologia, &evento, H_SETSIZE, 100);
+    libedit.history(cronologia, &evento, H_SETSIZE, ricordi);
     libedit.history(cronologia, &evento, H_SETUNIQUE, 1);
-
     editor = libedit.el_init("cifrario", stdin, stdout, stderr);
-    if (editor == nullptr)
-        return;
+}
+
+// The keys the program binds, and then the user's ~/.editrc, read with the
+// terminal already the editor's so that nothing typed meanwhile is lost.
+void configura()
+{
     libedit.el_set(editor, EL_EDITOR, "emacs");
     libedit.el_set(editor, EL_SIGNAL, 0); // the console's own handlers do this
     libedit.el_set(editor, EL_PROMPT, mostrarichiesta);
@@ -224,7 +259,30 @@ void preparaeditor()
     libedit.el_set(editor, EL_GETCFN, leggicarattere);
     for (const auto &legame : legami)
         libedit.el_set(editor, EL_BIND, legame[0], legame[1], nullptr);
-    libedit.el_source(editor, nullptr); // the user's ~/.editrc, if any
+    if (inizioincollato.lunghezza > 0) {
+        std::string tasti;
+        for (size_t k = 0; k < inizioincollato.lunghezza; k++) {
+            if (inizioincollato.byte[k] == '\\' || inizioincollato.byte[k] == '^')
+                tasti += '\\';
+            tasti += inizioincollato.byte[k];
+        }
+        libedit.el_set(editor, EL_ADDFN, "cifrario-incolla", "Insert a paste as text",
+                       incolla);
+        libedit.el_set(editor, EL_BIND, tasti.c_str(), "cifrario-incolla", nullptr);
+    }
+    libedit.el_source(editor, nullptr);
+}
+
+// With the signals held and the terminal as found, which the library learns
+// the user's settings from, at the first line as at every other.
+void preparaterminale()
+{
+    uselocale(localeutente);
+    libedit.el_set(editor, EL_PREP_TERM, 1);
+    if (!configurato) {
+        configura();
+        configurato = true;
+    }
 }
 
 bool vuota(const std::string &testo)
@@ -256,6 +314,39 @@ void lasciaterminale()
     uselocale(LC_GLOBAL_LOCALE);
 }
 
+// Writes out all but the prompt, which is kept to be drawn by whoever reads
+// the line, as it looks: tabs expanded, for the editor counts columns.
+bool prendirichiesta()
+{
+    std::string ultima;
+    const bool scritto = prendiriga(ultima);
+    richiesta.clear();
+    for (char c : ultima) {
+        if (c == '\t')
+            richiesta.append(8 - richiesta.size() % 8, ' ');
+        else
+            richiesta += c;
+    }
+    return scritto;
+}
+
+// A line goes into the history as far as a search through it stays quick,
+// cut where a character starts.
+void ricorda(const std::string &letta)
+{
+    std::string ricordo = letta.substr(0, letta.find('\n'));
+    if (vuota(ricordo))
+        return;
+    if (ricordo.size() > ricordomassimo) {
+        size_t taglio = ricordomassimo;
+        while (taglio > 0 && (static_cast<unsigned char>(ricordo[taglio]) & 0xc0) == 0x80)
+            taglio--;
+        ricordo.resize(taglio);
+    }
+    HistEvent evento;
+    libedit.history(cronologia, &evento, H_ENTER, ricordo.c_str());
+}
+
 // One edited line, its line end included; false at the end of input.
 bool leggiriga()
 {
@@ -264,24 +355,24 @@ bool leggiriga()
     const bool primavolta = statolibedit == dacaricare;
     if (primavolta) {
         tienitasti();
-        if (!schermo->prendirichiesta()) {
+        if (!prendirichiesta()) {
             ripristinaterminale();
             return false;
         }
         statolibedit = caricalibedit() ? caricato : mancante;
-    }
-    // The terminal is the editor's before the prompt shows: a key typed at
-    // once must not meet the kernel's line mode.
-    if (statolibedit == caricato) {
-        adottaterminale(preparaterminale);
+        if (statolibedit == caricato)
+            creaeditor();
         if (editor == nullptr)
             statolibedit = mancante;
     }
     if (statolibedit == mancante) {
         lasciaterminale();
-        return (primavolta || schermo->prendirichiesta()) && leggisemplice();
+        return (primavolta || prendirichiesta()) && leggisemplice();
     }
-    if (!primavolta && !schermo->prendirichiesta()) {
+    // The terminal is the editor's before the prompt shows: a key typed at
+    // once must not meet the kernel's line mode.
+    adottaterminale(preparaterminale);
+    if (!primavolta && !prendirichiesta()) {
         lasciaterminale();
         return false;
     }
@@ -292,11 +383,7 @@ bool leggiriga()
     if (letta == nullptr || lunghezza <= 0)
         return false;
     riga.assign(letta, static_cast<size_t>(lunghezza));
-    std::string ricordo = riga.substr(0, riga.find('\n'));
-    if (!vuota(ricordo)) {
-        HistEvent evento;
-        libedit.history(cronologia, &evento, H_ENTER, ricordo.c_str());
-    }
+    ricorda(riga);
     return true;
 }
 
@@ -314,10 +401,7 @@ struct Tastiera : std::streambuf {
 
 void apririghe()
 {
-    // Never destroyed: std::cout is flushed at exit, after static objects
-    // are gone.
-    schermo = new Schermo;
-    std::cout.rdbuf(schermo);
+    // Never destroyed, like the screen's buffer.
     std::cin.rdbuf(new Tastiera);
     // The tie would flush the prompt before the editor has the terminal.
     std::cin.tie(nullptr);

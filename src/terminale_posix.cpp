@@ -1,0 +1,275 @@
+// The terminal's settings and the signals that must put them back. Every
+// change of the terminal is made here: its settings are saved before
+// anything touches them and put back on every way out, and bracketed paste
+// is switched on and off with them.
+#include "console_posix.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Signals that end the process: the terminal is put back first. The first
+// four come from outside; the others from a fault inside, such as a crash
+// in the line library.
+const int segnalifatali[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
+                             SIGBUS,  SIGABRT, SIGFPE,  SIGILL};
+const int segnaliguasto[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+termios originale;                      // saved before anything changes it
+termios attivo;                         // the mode to come back to after a stop
+volatile sig_atomic_t cambiato = 0;     // the terminal is not as found
+volatile sig_atomic_t incollando = 0;   // bracketed paste is on
+volatile sig_atomic_t continuato = 0;   // continued while changed
+volatile sig_atomic_t ridimensioni = 0; // the window changed size while changed
+sigset_t tenuti;                        // held while the mode changes
+struct sigaction precedenti[NSIG];      // what each fatal signal did before us
+
+// A crash may come from a stack that has run out.
+alignas(16) char pilariserva[64 * 1024];
+
+// Only the terminal's foreground process group may set it. Once the shell
+// has taken the terminal back, its settings are the shell's: a write from
+// here would spoil them, and would stop us halfway (SIGTTOU is held in the
+// handlers). A terminal that is not our controlling one has no foreground.
+bool inprimopiano()
+{
+    const pid_t gruppo = tcgetpgrp(STDIN_FILENO);
+    return gruppo == getpgrp() || (gruppo < 0 && errno == ENOTTY);
+}
+
+// From the handlers too: only async-signal-safe calls below.
+void scrivi(const Sequenza &sequenza)
+{
+    if (sequenza.lunghezza > 0)
+        (void)!write(STDOUT_FILENO, sequenza.byte, sequenza.lunghezza);
+}
+
+void lascia()
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &originale);
+    if (incollando) {
+        scrivi(incollaspenta);
+        incollando = 0;
+    }
+}
+
+void riprendi()
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &attivo);
+    if (!incollando) {
+        scrivi(incollaattiva);
+        incollando = 1;
+    }
+}
+
+bool guasto(int segnale)
+{
+    for (int s : segnaliguasto)
+        if (s == segnale)
+            return true;
+    return false;
+}
+
+// Puts the terminal back, then lets the signal do what it did before us: the
+// default action, which ends the process as it would have (with its core
+// dump), or a sanitizer's report. A fault happens again as we return; a
+// signal sent by someone is sent again, and arrives as we return.
+extern "C" void muori(int segnale, siginfo_t *origine, void *)
+{
+    const int errore = errno;
+    if (cambiato && inprimopiano())
+        lascia();
+    sigaction(segnale, &precedenti[segnale], nullptr);
+    if (!guasto(segnale) || origine == nullptr || origine->si_code <= 0)
+        raise(segnale);
+    errno = errore;
+}
+
+void installa(int segnale, void (*gestore)(int), int opzioni);
+
+extern "C" void sospendi(int segnale)
+{
+    const int errore = errno;
+    if (cambiato && inprimopiano())
+        lascia();
+    signal(segnale, SIG_DFL);
+    raise(segnale);
+    sigset_t questo;
+    sigemptyset(&questo);
+    sigaddset(&questo, segnale);
+    sigprocmask(SIG_UNBLOCK, &questo, nullptr); // stops here until continued
+    installa(segnale, sospendi, SA_RESTART);
+    // An orphaned group's stop is discarded, and no continue follows.
+    if (cambiato && inprimopiano())
+        riprendi();
+    errno = errore;
+}
+
+// Also after SIGSTOP, and after a background read stopped us: whoever had
+// the terminal meanwhile left it as they liked it.
+extern "C" void continua(int)
+{
+    const int errore = errno;
+    if (cambiato && inprimopiano()) {
+        riprendi();
+        continuato = 1;
+    }
+    errno = errore;
+}
+
+extern "C" void ridimensiona(int)
+{
+    if (cambiato)
+        ridimensioni = 1;
+}
+
+void installa(int segnale, void (*gestore)(int), int opzioni)
+{
+    struct sigaction azione = {};
+    azione.sa_handler = gestore;
+    azione.sa_flags = opzioni;
+    azione.sa_mask = tenuti;
+    sigaddset(&azione.sa_mask, SIGTTOU);
+    sigaction(segnale, &azione, nullptr);
+}
+
+// A signal the caller chose to ignore stays ignored.
+bool ignorato(int segnale)
+{
+    struct sigaction prima = {};
+    sigaction(segnale, nullptr, &prima);
+    return prima.sa_handler == SIG_IGN;
+}
+
+// Unless someone (a sanitizer) already keeps one.
+void pilaperiguasti()
+{
+    stack_t pila = {};
+    if (sigaltstack(nullptr, &pila) == 0 && (pila.ss_flags & SS_DISABLE) == 0)
+        return;
+    pila.ss_sp = pilariserva;
+    pila.ss_size = sizeof pilariserva;
+    pila.ss_flags = 0;
+    sigaltstack(&pila, nullptr);
+}
+
+// The waits for a key learn of a continue or a new size from pselect, which
+// no signal restarts; every other call carries on.
+void proteggi()
+{
+    sigemptyset(&tenuti);
+    for (int segnale : segnalifatali)
+        sigaddset(&tenuti, segnale);
+    for (int segnale : {SIGTSTP, SIGCONT, SIGWINCH})
+        sigaddset(&tenuti, segnale);
+    pilaperiguasti();
+    for (int segnale : segnalifatali) {
+        sigaction(segnale, nullptr, &precedenti[segnale]);
+        if (precedenti[segnale].sa_handler == SIG_IGN)
+            continue;
+        struct sigaction azione = {};
+        azione.sa_sigaction = muori;
+        azione.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
+        azione.sa_mask = tenuti;
+        sigaddset(&azione.sa_mask, SIGTTOU);
+        sigaction(segnale, &azione, nullptr);
+    }
+    if (!ignorato(SIGTSTP))
+        installa(SIGTSTP, sospendi, SA_RESTART);
+    if (!ignorato(SIGCONT))
+        installa(SIGCONT, continua, SA_RESTART);
+    if (!ignorato(SIGWINCH))
+        installa(SIGWINCH, ridimensiona, SA_RESTART);
+}
+
+// Every change of the terminal's mode goes through here, with the signals
+// held so that no handler sees it half done.
+template <typename Cambio> void conisegnalitenuti(Cambio cambio)
+{
+    sigset_t prima;
+    sigprocmask(SIG_BLOCK, &tenuti, &prima);
+    cambio();
+    sigprocmask(SIG_SETMASK, &prima, nullptr);
+}
+
+} // namespace
+
+bool apriterminale()
+{
+    if (tcgetattr(STDIN_FILENO, &originale) != 0)
+        return false;
+    proteggi();
+    return true;
+}
+
+// Non-canonical and without echo: a key is not shown, and nothing of it is
+// left for the program's next read.
+void tienitasti()
+{
+    conisegnalitenuti([] {
+        attivo = originale;
+        attivo.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        attivo.c_cc[VMIN] = 1;
+        attivo.c_cc[VTIME] = 0;
+        cambiato = 1;
+        riprendi();
+    });
+}
+
+void adottaterminale(void (*prepara)())
+{
+    conisegnalitenuti([&] {
+        tcsetattr(STDIN_FILENO, TCSANOW, &originale);
+        prepara();
+        tcgetattr(STDIN_FILENO, &attivo);
+        cambiato = 1;
+        riprendi();
+    });
+}
+
+void ripristinaterminale()
+{
+    conisegnalitenuti([] {
+        lascia();
+        cambiato = 0;
+        continuato = 0;
+        ridimensioni = 0;
+    });
+}
+
+Risveglio attenditasto()
+{
+    sigset_t lavoro, prima;
+    sigemptyset(&lavoro);
+    for (int segnale : {SIGTSTP, SIGCONT, SIGWINCH})
+        sigaddset(&lavoro, segnale);
+    sigprocmask(SIG_BLOCK, &lavoro, &prima);
+    // Held until the wait itself lets them in: a continue that came just
+    // before the wait still cuts it short, and no flag is lost.
+    Risveglio risveglio = tasto;
+    for (;;) {
+        if (continuato) {
+            continuato = 0;
+            risveglio = ripresa;
+        } else if (ridimensioni) {
+            ridimensioni = 0;
+            risveglio = ridimensionamento;
+        } else {
+            fd_set ingresso;
+            FD_ZERO(&ingresso);
+            FD_SET(STDIN_FILENO, &ingresso);
+            const int pronti =
+                pselect(STDIN_FILENO + 1, &ingresso, nullptr, nullptr, nullptr, &prima);
+            if (pronti < 0 && errno == EINTR)
+                continue;
+        }
+        break; // a key, or an error that the read will tell
+    }
+    sigprocmask(SIG_SETMASK, &prima, nullptr);
+    return risveglio;
+}

@@ -1,0 +1,350 @@
+#include "pseudoterminale.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(CIFRARIO_PTY_H)
+#include <pty.h>
+#elif defined(CIFRARIO_UTIL_H)
+#include <util.h>
+#elif defined(CIFRARIO_LIBUTIL_H)
+#include <libutil.h>
+#endif
+
+#ifndef CIFRARIO_BINARIO
+#error "CIFRARIO_BINARIO names the program under test"
+#endif
+
+using orologio = std::chrono::steady_clock;
+
+std::string schermo::senzaincollati(std::string testo)
+{
+    for (const std::string marca : {incollaattiva, incollaspenta})
+        for (size_t dove; (dove = testo.find(marca)) != std::string::npos;)
+            testo.erase(dove, marca.size());
+    return testo;
+}
+
+void Terminale::avvia(const Opzioni &opzioni)
+{
+    winsize dimensioni = {opzioni.righe, opzioni.colonne, 0, 0};
+    ASSERT_EQ(openpty(&padrone, &schiavo, nullptr, nullptr, &dimensioni), 0)
+        << std::strerror(errno);
+    // Settings no library would choose, so that a restore of anyone's idea
+    // of a sane terminal shows.
+    ASSERT_EQ(tcgetattr(schiavo, &iniziali), 0);
+    iniziali.c_lflag &= static_cast<tcflag_t>(~ECHOCTL);
+    iniziali.c_cc[VREPRINT] = _POSIX_VDISABLE;
+    iniziali.c_cc[VDISCARD] = _POSIX_VDISABLE;
+    for (const auto &[quale, valore] : opzioni.caratteri)
+        iniziali.c_cc[quale] = valore;
+    ASSERT_EQ(tcsetattr(schiavo, TCSANOW, &iniziali), 0);
+    ASSERT_EQ(tcgetattr(schiavo, &iniziali), 0);
+    int estremi[2] = {-1, -1};
+    if (opzioni.uscitainuntubo) {
+        ASSERT_EQ(pipe(estremi), 0) << std::strerror(errno);
+        tubo = estremi[0];
+    }
+    int versoshell[2], dashell[2];
+    ASSERT_EQ(pipe(versoshell), 0) << std::strerror(errno);
+    ASSERT_EQ(pipe(dashell), 0) << std::strerror(errno);
+    comandi = versoshell[1];
+    eventi = dashell[0];
+    const pid_t nuovo = fork();
+    if (nuovo == 0) {
+        close(comandi);
+        close(eventi);
+        fashell(opzioni, estremi[1], versoshell[0], dashell[1]);
+    }
+    close(versoshell[0]);
+    close(dashell[1]);
+    if (opzioni.uscitainuntubo)
+        close(estremi[1]);
+    ASSERT_GT(nuovo, 0) << "fork: " << std::strerror(errno);
+    figlio = nuovo;
+}
+
+// In the shell child. Nothing here returns.
+void Terminale::fashell(const Opzioni &opzioni, int uscita, int daltest, int altest)
+{
+    close(padrone);
+    if (tubo >= 0)
+        close(tubo);
+    rlimit niente = {0, 0};
+    setrlimit(RLIMIT_CORE, &niente);
+    // Whatever the test runner ignores or blocks is not passed on.
+    sigset_t nessuno;
+    sigemptyset(&nessuno);
+    sigprocmask(SIG_SETMASK, &nessuno, nullptr);
+    for (int segnale : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH,
+                        SIGTTIN, SIGPIPE})
+        signal(segnale, SIG_DFL);
+    if (setsid() < 0 || ioctl(schiavo, TIOCSCTTY, 0) != 0)
+        _exit(127);
+    signal(SIGTTOU, SIG_IGN); // to take the terminal back
+    const pid_t programma = fork();
+    if (programma == 0) {
+        close(daltest);
+        close(altest);
+        diventaprogramma(opzioni, uscita);
+    }
+    if (programma < 0)
+        _exit(127);
+    setpgid(programma, programma);
+    tcsetpgrp(schiavo, programma);
+    fcntl(daltest, F_SETFL, O_NONBLOCK);
+    for (;;) {
+        int stato = 0;
+        const pid_t fatto = waitpid(programma, &stato, WUNTRACED | WNOHANG);
+        if (fatto == programma && WIFSTOPPED(stato)) {
+            tcsetpgrp(schiavo, getpgrp());
+            (void)!write(altest, "s", 1);
+        } else if (fatto == programma) {
+            if (WIFEXITED(stato))
+                _exit(WEXITSTATUS(stato));
+            signal(WTERMSIG(stato), SIG_DFL);
+            raise(WTERMSIG(stato));
+            _exit(127);
+        } else if (fatto < 0) {
+            _exit(127);
+        }
+        pollfd comando = {daltest, POLLIN, 0};
+        if (poll(&comando, 1, 10) <= 0)
+            continue;
+        char lettera = 0;
+        const ssize_t letti = read(daltest, &lettera, 1);
+        if (letti == 0) { // the test is done: the program goes too
+            kill(programma, SIGKILL);
+            waitpid(programma, nullptr, 0);
+            _exit(127);
+        }
+        if (lettera == 'f') {
+            tcsetpgrp(schiavo, programma);
+            kill(-programma, SIGCONT);
+        } else if (lettera == 'k') {
+            int segnale = 0;
+            while (read(daltest, &segnale, sizeof segnale) < 0 && errno == EAGAIN)
+                poll(&comando, 1, 10);
+            kill(programma, segnale);
+            (void)!write(altest, "k", 1);
+        }
+    }
+}
+
+// In the program's child: its own group, the terminal's foreground, the
+// pseudo-terminal on 0, 1 and 2 (1 goes to `uscita` when it is open).
+void Terminale::diventaprogramma(const Opzioni &opzioni, int uscita)
+{
+    setpgid(0, 0);
+    tcsetpgrp(schiavo, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (dup2(fd == STDOUT_FILENO && uscita >= 0 ? uscita : schiavo, fd) < 0)
+            _exit(127);
+    for (int fd : {schiavo, uscita})
+        if (fd > STDERR_FILENO)
+            close(fd);
+    for (int segnale : opzioni.ignorati)
+        signal(segnale, SIG_IGN);
+    // The clear follows the terminal type, and the transcripts hold xterm's.
+    setenv("TERM", opzioni.terminale, 1);
+    unsetenv("EDITRC");
+    setenv("HOME", opzioni.casa, 1); // no ~/.editrc of whoever runs the tests
+    for (const std::string &variabile : opzioni.ambiente)
+        putenv(const_cast<char *>(variabile.c_str()));
+    execl(CIFRARIO_BINARIO, CIFRARIO_BINARIO, static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+void Terminale::TearDown()
+{
+    // The shell ends the program once the commands stop; only the shell, a
+    // child known to be unwaited for, is ever signalled.
+    if (comandi >= 0)
+        close(comandi);
+    const auto scadenza = orologio::now() + attesa;
+    while (!raccolto() && orologio::now() < scadenza)
+        raccogli(std::chrono::milliseconds(50));
+    if (!raccolto()) {
+        kill(figlio, SIGKILL);
+        waitpid(figlio, nullptr, 0);
+    }
+    for (int fd : {padrone, schiavo, tubo, eventi})
+        if (fd >= 0)
+            close(fd);
+}
+
+// Waits for the child without blocking: true once it has ended (or there is
+// none), with its status in `statofinale`.
+bool Terminale::raccolto()
+{
+    if (figlio < 0)
+        return true;
+    const pid_t fatto = waitpid(figlio, &statofinale, WNOHANG);
+    if (fatto == 0 || (fatto < 0 && errno == EINTR))
+        return false;
+    if (fatto < 0)
+        ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+    figlio = -1;
+    return true;
+}
+
+void Terminale::raccogli(std::chrono::milliseconds durata, const std::string &atteso)
+{
+    const auto limite = orologio::now() + durata;
+    char buffer[4096];
+    while (atteso.empty() || visto.find(atteso) == std::string::npos) {
+        auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - orologio::now());
+        if (resta.count() <= 0)
+            return;
+        pollfd p = {sorgente(), POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(resta.count())) <= 0)
+            continue;
+        ssize_t n = read(sorgente(), buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        visto.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::string Terminale::aspetta(const std::string &atteso)
+{
+    raccogli(attesa, atteso);
+    size_t dove = visto.find(atteso);
+    if (dove == std::string::npos) {
+        ADD_FAILURE() << "never saw \"" << atteso << "\"; saw \"" << visto << "\"";
+        return "";
+    }
+    std::string prima = visto.substr(0, dove + atteso.size());
+    visto.erase(0, dove + atteso.size());
+    return prima;
+}
+
+std::string Terminale::ancora()
+{
+    raccogli(silenzio);
+    std::string resto = visto;
+    visto.clear();
+    return resto;
+}
+
+void Terminale::digita(const std::string &testo)
+{
+    ASSERT_EQ(write(padrone, testo.data(), testo.size()), static_cast<ssize_t>(testo.size()));
+}
+
+void Terminale::ridimensiona(unsigned short righe, unsigned short colonne)
+{
+    // The kernel tells the foreground group with SIGWINCH.
+    winsize dimensioni = {righe, colonne, 0, 0};
+    ASSERT_EQ(ioctl(padrone, TIOCSWINSZ, &dimensioni), 0) << std::strerror(errno);
+}
+
+void Terminale::segnala(int segnale)
+{
+    ASSERT_TRUE(vivo()) << "the program ended before the signal";
+    const char comando = 'k';
+    ASSERT_EQ(write(comandi, &comando, 1), 1);
+    ASSERT_EQ(write(comandi, &segnale, sizeof segnale), static_cast<ssize_t>(sizeof segnale));
+    ASSERT_TRUE(evento('k')) << "the shell did not send the signal";
+}
+
+bool Terminale::fermato()
+{
+    return evento('s');
+}
+
+// Waits for the shell's next report, which must be `atteso`.
+bool Terminale::evento(char atteso)
+{
+    const int millisecondi = static_cast<int>(std::chrono::milliseconds(attesa).count());
+    pollfd pronto = {eventi, POLLIN, 0};
+    char evento = 0;
+    return poll(&pronto, 1, millisecondi) == 1 && read(eventi, &evento, 1) == 1 &&
+           evento == atteso;
+}
+
+void Terminale::riprendi()
+{
+    const char comando = 'f';
+    ASSERT_EQ(write(comandi, &comando, 1), 1);
+}
+
+void Terminale::raggiungi(const char *prima, const char *attesoprima,
+                          const Opzioni &opzioni)
+{
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(schermo::menuprompt);
+    digita(prima);
+    if (*attesoprima)
+        aspetta(attesoprima);
+    ASSERT_TRUE(leggetasti()) << "nothing is waiting for a key";
+}
+
+bool Terminale::leggetasti()
+{
+    const auto scadenza = orologio::now() + attesa;
+    while ((impostazioni().c_lflag & (ICANON | ECHO)) != 0) {
+        if (orologio::now() > scadenza)
+            return false;
+        raccogli(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool Terminale::inpausa()
+{
+    const auto scadenza = orologio::now() + attesa;
+    while (impostazioni().c_lflag & ICANON) {
+        if (orologio::now() > scadenza)
+            return false;
+        raccogli(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+termios Terminale::impostazioni() const
+{
+    termios t = {};
+    tcgetattr(schiavo, &t);
+    return t;
+}
+
+int Terminale::fine()
+{
+    const auto scadenza = orologio::now() + attesa;
+    while (!raccolto()) {
+        if (orologio::now() > scadenza) {
+            ADD_FAILURE() << "the program did not end";
+            return -1;
+        }
+        raccogli(std::chrono::milliseconds(50));
+    }
+    return statofinale;
+}
+
+void Terminale::finisceconsuccesso()
+{
+    const int stato = fine();
+    ASSERT_TRUE(WIFEXITED(stato)) << "wait status " << stato;
+    EXPECT_EQ(WEXITSTATUS(stato), 0);
+}
+
+void comeprima(const termios &prima, const termios &dopo)
+{
+    EXPECT_EQ(dopo.c_lflag, prima.c_lflag);
+    EXPECT_EQ(dopo.c_iflag, prima.c_iflag);
+    EXPECT_EQ(dopo.c_oflag, prima.c_oflag);
+    EXPECT_EQ(dopo.c_cflag, prima.c_cflag);
+    for (size_t k = 0; k < NCCS; k++)
+        EXPECT_EQ(dopo.c_cc[k], prima.c_cc[k]) << "c_cc[" << k << "]";
+}

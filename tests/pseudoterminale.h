@@ -1,0 +1,118 @@
+// The program on a pseudo-terminal, under a child that plays the shell, for
+// the tests that type at it as a person would.
+#ifndef CIFRARIO_PROVE_PSEUDOTERMINALE_H
+#define CIFRARIO_PROVE_PSEUDOTERMINALE_H
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+namespace schermo {
+
+const char menuprompt[] = "Inserisci una scelta e premi invio : ";
+const char parolaprompt[] = "Inserisci una parola : ";
+const char pausa[] = "Premere un tasto per continuare . . . ";
+const char nonvalida[] = "La scelta inserita non e' presente nel menu'!!!";
+const char chiusura[] = "Programma terminato";
+const char eco[] = "La parola inserita e' : ";
+
+// Bracketed paste on and off, and the marks around a paste, as xterm's and
+// tmux's descriptions give them.
+const char incollaattiva[] = "\x1b[?2004h";
+const char incollaspenta[] = "\x1b[?2004l";
+const char inizioincollato[] = "\x1b[200~";
+const char fineincollato[] = "\x1b[201~";
+
+// `testo` without the terminal's bracketed-paste switches.
+std::string senzaincollati(std::string testo);
+
+} // namespace schermo
+
+// How the program is started on the pseudo-terminal.
+struct Opzioni {
+    bool uscitainuntubo = false;      // its standard output goes to a pipe
+    std::vector<int> ignorati;        // signals it inherits as ignored
+    const char *terminale = "xterm";  // TERM
+    unsigned short righe = 24;        // the window's size
+    unsigned short colonne = 80;
+    const char *casa = "/nonexistent"; // HOME: where ~/.editrc is
+    std::vector<std::pair<int, cc_t>> caratteri; // c_cc set as by stty first
+    std::vector<std::string> ambiente;           // more NAME=value for it
+};
+
+// The program running with a pseudo-terminal as its controlling terminal,
+// started by a child that plays the shell: it leads the session, puts the
+// program in a process group of its own in the foreground (a stop signal
+// to an orphaned group is discarded), takes the terminal back when the
+// program stops, gives it back on request, and ends the way the program
+// ended. The test keeps the terminal's own end open so its settings can be
+// read while the program is stopped and after it is gone.
+class Terminale : public testing::Test {
+protected:
+    static constexpr std::chrono::seconds attesa{20}; // for output we expect
+    static constexpr std::chrono::milliseconds silenzio{400}; // "nothing more"
+
+    int padrone = -1;
+    int schiavo = -1;
+    int tubo = -1;     // the program's output, when it goes to a pipe
+    int comandi = -1;  // to the shell: 'f' for fg, 'k' and a signal number
+    int eventi = -1;   // from the shell: 's' when the program has stopped
+    pid_t figlio = -1; // the shell, while not yet waited for, or -1
+    int statofinale = -1;
+    termios iniziali = {}; // the terminal before the program started
+    std::string visto;     // output not yet matched
+
+    void avvia(const Opzioni &opzioni = {});
+    void TearDown() override;
+
+    // Reads what arrives within `durata`, stopping early once `atteso` shows.
+    void raccogli(std::chrono::milliseconds durata, const std::string &atteso = "");
+    // Waits for `atteso` and returns everything up to and including it.
+    std::string aspetta(const std::string &atteso);
+    // What arrives over a short window once everything expected was seen.
+    std::string ancora();
+    void digita(const std::string &testo);
+    // The window's new size, as a terminal window resized by its user.
+    void ridimensiona(unsigned short righe, unsigned short colonne);
+
+    // Has the shell send `segnale` to the program, which must still be running.
+    void segnala(int segnale);
+    // Waits until the shell reports the program stopped.
+    bool fermato();
+    // fg: the program gets the terminal back and is continued.
+    void riprendi();
+
+    // Starts the program and brings it to a read that waits for keys:
+    // `prima` typed at the menu, then `attesoprima` seen, if anything.
+    void raggiungi(const char *prima, const char *attesoprima, const Opzioni &opzioni = {});
+    // Waits until the terminal is out of the kernel's line mode and echo: a
+    // pause or the line editor is reading keys.
+    bool leggetasti();
+    // Waits for the terminal to leave canonical mode, as the pause sets it.
+    bool inpausa();
+    termios impostazioni() const;
+
+    // The program's wait status once it has ended; -1 with a failure if it
+    // does not end in time.
+    int fine();
+    void finisceconsuccesso();
+    bool vivo() { return !raccolto(); }
+
+private:
+    [[noreturn]] void fashell(const Opzioni &opzioni, int uscita, int daltest, int altest);
+    [[noreturn]] void diventaprogramma(const Opzioni &opzioni, int uscita);
+    bool raccolto();
+    bool evento(char atteso);
+    int sorgente() const { return tubo >= 0 ? tubo : padrone; }
+};
+
+// The terminal's settings are those it had before.
+void comeprima(const termios &prima, const termios &dopo);
+
+#endif
