@@ -1,7 +1,7 @@
 // POSIX host: the screen the program writes to, its clear, and the pause.
 // No shell is ever started.
-#include "console.h"
 #include "console_posix.h"
+#include "console.h"
 
 #include <cerrno>
 #include <iostream>

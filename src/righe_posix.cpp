@@ -29,7 +29,7 @@ namespace {
 const size_t incollatomassimo = 4095;
 // History lines are kept to what a search can go through at once; no line
 // the program takes needs more.
-const size_t ricordomassimo = 256;
+const size_t ricordomassimo = 64;
 const int ricordi = 100;
 
 // The library's calls, once loaded.

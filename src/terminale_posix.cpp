@@ -16,8 +16,8 @@ namespace {
 // Signals that end the process: the terminal is put back first. The first
 // four come from outside; the others from a fault inside, such as a crash
 // in the line library.
-const int segnalifatali[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
-                             SIGBUS,  SIGABRT, SIGFPE,  SIGILL};
+const int segnalifatali[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
+                             SIGBUS, SIGABRT, SIGFPE,  SIGILL};
 const int segnaliguasto[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 termios originale;                      // saved before anything changes it

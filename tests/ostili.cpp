@@ -15,18 +15,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool sanificato = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool sanificato = true;
-#else
-const bool sanificato = false;
-#endif
-#else
-const bool sanificato = false;
-#endif
-
 bool terminatoconsuccesso(const Esito &esito)
 {
     return esito.terminato && esito.stato == 0;

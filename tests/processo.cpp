@@ -235,8 +235,8 @@ std::string senzadescrizione(const char *terminale, const char *pacchetto)
         del_curterm(cur_term);
         return "";
     }
-    return std::string("the terminal database has no ") + terminale + " (Debian: " +
-           pacchetto + ")";
+    return std::string("the terminal database has no ") + terminale +
+           " (Debian: " + pacchetto + ")";
 #else
     (void)terminale;
     (void)pacchetto;

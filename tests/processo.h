@@ -36,6 +36,20 @@ struct Avvio {
 Esito esegui(const Avvio &avvio);
 Esito esegui(const std::string &ingresso);
 
+// Built with AddressSanitizer: memory figures differ, and the sanitizer
+// reports a crash itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanificato = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanificato = true;
+#else
+constexpr bool sanificato = false;
+#endif
+#else
+constexpr bool sanificato = false;
+#endif
+
 // Describes how a run ended, for failure messages.
 std::string racconta(const Esito &esito);
 

@@ -27,10 +27,41 @@ using orologio = std::chrono::steady_clock;
 
 std::string schermo::senzaincollati(std::string testo)
 {
-    for (const std::string marca : {incollaattiva, incollaspenta})
+    for (const std::string marca : {accendiincolla, spegniincolla})
         for (size_t dove; (dove = testo.find(marca)) != std::string::npos;)
             testo.erase(dove, marca.size());
     return testo;
+}
+
+namespace {
+
+// Which switch comes last in `testo`: 1 on, -1 off, 0 none.
+int ultimamarca(const std::string &testo)
+{
+    const size_t acceso = testo.rfind(schermo::accendiincolla);
+    const size_t spento = testo.rfind(schermo::spegniincolla);
+    if (acceso == std::string::npos && spento == std::string::npos)
+        return 0;
+    if (spento == std::string::npos)
+        return 1;
+    return acceso != std::string::npos && acceso > spento ? 1 : -1;
+}
+
+} // namespace
+
+bool schermo::incollaaccesa(const std::string &testo)
+{
+    return ultimamarca(testo) == 1;
+}
+
+bool schermo::incollaspenta(const std::string &testo)
+{
+    return ultimamarca(testo) == -1;
+}
+
+std::string schermo::incollato(const std::string &testo)
+{
+    return inizioincollato + testo + fineincollato;
 }
 
 void Terminale::avvia(const Opzioni &opzioni)
@@ -84,8 +115,8 @@ void Terminale::fashell(const Opzioni &opzioni, int uscita, int daltest, int alt
     sigset_t nessuno;
     sigemptyset(&nessuno);
     sigprocmask(SIG_SETMASK, &nessuno, nullptr);
-    for (int segnale : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH,
-                        SIGTTIN, SIGPIPE})
+    for (int segnale :
+         {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGTTIN, SIGPIPE})
         signal(segnale, SIG_DFL);
     if (setsid() < 0 || ioctl(schiavo, TIOCSCTTY, 0) != 0)
         _exit(127);
@@ -202,8 +233,8 @@ void Terminale::raccogli(std::chrono::milliseconds durata, const std::string &at
     const auto limite = orologio::now() + durata;
     char buffer[4096];
     while (atteso.empty() || visto.find(atteso) == std::string::npos) {
-        auto resta =
-            std::chrono::duration_cast<std::chrono::milliseconds>(limite - orologio::now());
+        auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(
+            limite - orologio::now());
         if (resta.count() <= 0)
             return;
         pollfd p = {sorgente(), POLLIN, 0};
@@ -213,6 +244,7 @@ void Terminale::raccogli(std::chrono::milliseconds durata, const std::string &at
         if (n <= 0)
             return;
         visto.append(buffer, static_cast<size_t>(n));
+        tutto.append(buffer, static_cast<size_t>(n));
     }
 }
 
@@ -239,7 +271,8 @@ std::string Terminale::ancora()
 
 void Terminale::digita(const std::string &testo)
 {
-    ASSERT_EQ(write(padrone, testo.data(), testo.size()), static_cast<ssize_t>(testo.size()));
+    ASSERT_EQ(write(padrone, testo.data(), testo.size()),
+              static_cast<ssize_t>(testo.size()));
 }
 
 void Terminale::ridimensiona(unsigned short righe, unsigned short colonne)
@@ -254,7 +287,8 @@ void Terminale::segnala(int segnale)
     ASSERT_TRUE(vivo()) << "the program ended before the signal";
     const char comando = 'k';
     ASSERT_EQ(write(comandi, &comando, 1), 1);
-    ASSERT_EQ(write(comandi, &segnale, sizeof segnale), static_cast<ssize_t>(sizeof segnale));
+    ASSERT_EQ(write(comandi, &segnale, sizeof segnale),
+              static_cast<ssize_t>(sizeof segnale));
     ASSERT_TRUE(evento('k')) << "the shell did not send the signal";
 }
 
@@ -292,19 +326,23 @@ void Terminale::raggiungi(const char *prima, const char *attesoprima,
 
 bool Terminale::leggetasti()
 {
-    const auto scadenza = orologio::now() + attesa;
-    while ((impostazioni().c_lflag & (ICANON | ECHO)) != 0) {
-        if (orologio::now() > scadenza)
-            return false;
-        raccogli(std::chrono::milliseconds(20));
-    }
-    return true;
+    return senza(ICANON | ECHO);
 }
 
 bool Terminale::inpausa()
 {
+    return senza(ICANON);
+}
+
+bool Terminale::alleditor()
+{
+    return senza(ICANON | ECHO | IEXTEN);
+}
+
+bool Terminale::senza(tcflag_t locali)
+{
     const auto scadenza = orologio::now() + attesa;
-    while (impostazioni().c_lflag & ICANON) {
+    while (impostazioni().c_lflag & locali) {
         if (orologio::now() > scadenza)
             return false;
         raccogli(std::chrono::milliseconds(10));

@@ -16,6 +16,10 @@
 namespace schermo {
 
 const char menuprompt[] = "Inserisci una scelta e premi invio : ";
+// What the program itself writes before a read's prompt: a prompt may be
+// drawn by the line editor in pieces, in a small window.
+const char finemenu[] = "- E - Esci";
+const char intestazionec[] = "Criptatura di una parola o di una frase";
 const char parolaprompt[] = "Inserisci una parola : ";
 const char pausa[] = "Premere un tasto per continuare . . . ";
 const char nonvalida[] = "La scelta inserita non e' presente nel menu'!!!";
@@ -24,24 +28,31 @@ const char eco[] = "La parola inserita e' : ";
 
 // Bracketed paste on and off, and the marks around a paste, as xterm's and
 // tmux's descriptions give them.
-const char incollaattiva[] = "\x1b[?2004h";
-const char incollaspenta[] = "\x1b[?2004l";
+const char accendiincolla[] = "\x1b[?2004h";
+const char spegniincolla[] = "\x1b[?2004l";
 const char inizioincollato[] = "\x1b[200~";
 const char fineincollato[] = "\x1b[201~";
 
 // `testo` without the terminal's bracketed-paste switches.
 std::string senzaincollati(std::string testo);
 
+// Whether the last bracketed-paste switch in `testo` turned it on (or off).
+bool incollaaccesa(const std::string &testo);
+bool incollaspenta(const std::string &testo);
+
+// `testo` as a paste, in its marks.
+std::string incollato(const std::string &testo);
+
 } // namespace schermo
 
 // How the program is started on the pseudo-terminal.
 struct Opzioni {
-    bool uscitainuntubo = false;      // its standard output goes to a pipe
-    std::vector<int> ignorati;        // signals it inherits as ignored
-    const char *terminale = "xterm";  // TERM
-    unsigned short righe = 24;        // the window's size
+    bool uscitainuntubo = false;     // its standard output goes to a pipe
+    std::vector<int> ignorati;       // signals it inherits as ignored
+    const char *terminale = "xterm"; // TERM
+    unsigned short righe = 24;       // the window's size
     unsigned short colonne = 80;
-    const char *casa = "/nonexistent"; // HOME: where ~/.editrc is
+    const char *casa = "/nonexistent";           // HOME: where ~/.editrc is
     std::vector<std::pair<int, cc_t>> caratteri; // c_cc set as by stty first
     std::vector<std::string> ambiente;           // more NAME=value for it
 };
@@ -55,7 +66,7 @@ struct Opzioni {
 // read while the program is stopped and after it is gone.
 class Terminale : public testing::Test {
 protected:
-    static constexpr std::chrono::seconds attesa{20}; // for output we expect
+    static constexpr std::chrono::seconds attesa{20};         // for output we expect
     static constexpr std::chrono::milliseconds silenzio{400}; // "nothing more"
 
     int padrone = -1;
@@ -67,6 +78,7 @@ protected:
     int statofinale = -1;
     termios iniziali = {}; // the terminal before the program started
     std::string visto;     // output not yet matched
+    std::string tutto;     // all the output so far
 
     void avvia(const Opzioni &opzioni = {});
     void TearDown() override;
@@ -90,12 +102,16 @@ protected:
 
     // Starts the program and brings it to a read that waits for keys:
     // `prima` typed at the menu, then `attesoprima` seen, if anything.
-    void raggiungi(const char *prima, const char *attesoprima, const Opzioni &opzioni = {});
+    void raggiungi(const char *prima, const char *attesoprima,
+                   const Opzioni &opzioni = {});
     // Waits until the terminal is out of the kernel's line mode and echo: a
     // pause or the line editor is reading keys.
     bool leggetasti();
     // Waits for the terminal to leave canonical mode, as the pause sets it.
     bool inpausa();
+    // Waits for the line editor's own mode, which unlike the pause's has no
+    // IEXTEN: the editor is ready for keys.
+    bool alleditor();
     termios impostazioni() const;
 
     // The program's wait status once it has ended; -1 with a failure if it
@@ -105,10 +121,13 @@ protected:
     bool vivo() { return !raccolto(); }
 
 private:
-    [[noreturn]] void fashell(const Opzioni &opzioni, int uscita, int daltest, int altest);
+    [[noreturn]] void fashell(const Opzioni &opzioni, int uscita, int daltest,
+                              int altest);
     [[noreturn]] void diventaprogramma(const Opzioni &opzioni, int uscita);
     bool raccolto();
     bool evento(char atteso);
+    // Waits until the terminal's local modes have none of `locali`.
+    bool senza(tcflag_t locali);
     int sorgente() const { return tubo >= 0 ? tubo : padrone; }
 };
 

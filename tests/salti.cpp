@@ -19,7 +19,8 @@ struct Annotatore : testing::EmptyTestEventListener {
         const testing::TestResult &esito = *prova.result();
         if (!esito.Skipped())
             return;
-        const std::string nome = std::string(prova.test_suite_name()) + "." + prova.name();
+        const std::string nome =
+            std::string(prova.test_suite_name()) + "." + prova.name();
         std::string file = nome;
         for (char &c : file)
             if (c == '/')

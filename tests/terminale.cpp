@@ -1,6 +1,7 @@
 // The program on a pseudo-terminal, typed at as a person would.
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -202,6 +203,9 @@ TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
     aspetta(menuprompt);
 }
 
+// The user's own control characters, set as by stty before the start.
+using Caratteri = std::vector<std::pair<int, cc_t>>;
+
 struct Interruzione {
     const char *nome;
     const char *digitato;    // typed at the terminal, or
@@ -210,6 +214,7 @@ struct Interruzione {
     const char *prima;       // typed at the menu to reach the read
     const char *attesoprima; // seen then, if anything
     bool allariga;           // the read is at an edited line
+    Caratteri caratteri = {};
 };
 
 class Interrotto : public Terminale, public testing::WithParamInterface<Interruzione> {};
@@ -219,16 +224,26 @@ TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
     const Interruzione &caso = GetParam();
     if (caso.allariga && !righe)
         GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
-    ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima));
+    Opzioni opzioni;
+    opzioni.caratteri = caso.caratteri;
+    ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima, opzioni));
     if (caso.digitato)
         digita(caso.digitato);
     else
         segnala(caso.inviato);
     int stato = fine();
+    comeprima(iniziali, impostazioni());
+    EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on";
+    // A sanitizer reports a fault itself, once the terminal is back.
+    const bool rapporto =
+        sanificato && (caso.segnale == SIGSEGV || caso.segnale == SIGBUS);
+    if (rapporto && WIFEXITED(stato))
+        return;
     ASSERT_TRUE(WIFSIGNALED(stato)) << "status " << stato;
     EXPECT_EQ(WTERMSIG(stato), caso.segnale);
-    comeprima(iniziali, impostazioni());
 }
+
+const Caratteri intrx = {{VINTR, 0x18}};
 
 const Interruzione interruzioni[] = {
     {"ctrl_c", "\x03", 0, SIGINT, "x\r", pausa, false},
@@ -237,8 +252,15 @@ const Interruzione interruzioni[] = {
     {"sighup", nullptr, SIGHUP, SIGHUP, "x\r", pausa, false},
     {"ctrl_c_alla_parola", "\x03", 0, SIGINT, "c\rmez", "mez", true},
     {"ctrl_barra_al_menu", "\x1c", 0, SIGQUIT, "", "", true},
-    {"sighup_alla_parola", nullptr, SIGHUP, SIGHUP, "c\r",
-     "Inserisci una parola : ", true},
+    {"sighup_alla_parola", nullptr, SIGHUP, SIGHUP, "c\r", parolaprompt, true},
+    // A crash inside, as in the line library, or an abort.
+    {"sigsegv_alla_parola", nullptr, SIGSEGV, SIGSEGV, "c\rmez", "mez", true},
+    {"sigbus_al_menu", nullptr, SIGBUS, SIGBUS, "  ", "  ", true},
+    {"sigabrt_alla_parola", nullptr, SIGABRT, SIGABRT, "c\r", parolaprompt, true},
+    {"sigsegv_alla_pausa", nullptr, SIGSEGV, SIGSEGV, "x\r", pausa, false},
+    // The user's interrupt key, from the very first line on.
+    {"intr_ctrl_x_alla_prima_riga", "\x18", 0, SIGINT, "", "", true, intrx},
+    {"intr_ctrl_x_alla_parola", "\x18", 0, SIGINT, "c\r", parolaprompt, true, intrx},
 };
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Interrotto, testing::ValuesIn(interruzioni),
@@ -247,22 +269,33 @@ INSTANTIATE_TEST_SUITE_P(Segnali, Interrotto, testing::ValuesIn(interruzioni),
 // Keys typed at the word prompt, from the menu on, and the word they make.
 struct Modifica {
     const char *nome;
-    std::string digitato; // after "c" and Enter at the menu, up to the word's Enter
+    std::string digitato; // after the menu line, up to the word's Enter
     std::string parola;   // what the screen echoes
+    unsigned short altezza = 24;
+    unsigned short larghezza = 80;
+    std::string almenu = "c\r"; // the first line: the choice
+    Caratteri caratteri = {};
 };
 
 class Modificata : public Terminale, public testing::WithParamInterface<Modifica> {};
 
 TEST_P(Modificata, LaParolaEQuellaCheSiVedeScritta)
 {
+    const Modifica &caso = GetParam();
     if (!righe)
         GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
-    ASSERT_NO_FATAL_FAILURE(avvia());
-    aspetta(menuprompt);
-    digita("c\r");
-    aspetta("Inserisci una parola : ");
-    digita(GetParam().digitato);
-    aspetta("La parola inserita e' : " + GetParam().parola + "\r\n");
+    Opzioni opzioni;
+    opzioni.righe = caso.altezza;
+    opzioni.colonne = caso.larghezza;
+    opzioni.caratteri = caso.caratteri;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(finemenu);
+    ASSERT_TRUE(alleditor()) << "no line editor at the menu";
+    digita(caso.almenu);
+    aspetta(intestazionec);
+    ASSERT_TRUE(alleditor()) << "no line editor at the word prompt";
+    digita(caso.digitato);
+    aspetta(eco + caso.parola + "\r\n");
     aspetta(pausa);
     digita("ke\r");
     aspetta(pausa);
@@ -275,6 +308,11 @@ const std::string sinistra = "\x1b[D";
 const std::string su = "\x1b[A";
 const std::string giu = "\x1b[B";
 const std::string lettere49 = "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuv";
+// A line taller than a small window, edited at both ends.
+const std::string alta =
+    std::string(20, 'b') + "\x01" + "a" + "\x05" + std::string(20, 'c');
+const std::string altaparola = "a" + std::string(20, 'b') + std::string(20, 'c');
+const Caratteri killx = {{VKILL, 0x18}};
 
 const Modifica modifiche[] = {
     {"freccia_sinistra_inserisce", "ciao" + sinistra + sinistra + "X\r", "ciXao"},
@@ -301,6 +339,32 @@ const Modifica modifiche[] = {
     // "c", and the X shows that the echo is this screen's, not the first's.
     {"su_richiama_la_parola_di_prima", "zebra\rkc\r" + su + su + "X\r", "zebraX"},
     {"su_e_giu", "uno\rkc\rdue\rkc\r" + su + su + su + su + giu + giu + "X\r", "dueX"},
+    // Windows too small for the prompt and the line: the line still comes
+    // whole, and nothing crashes.
+    {"finestra_4x11_il_caso_minimo",
+     std::string(17, 'x') + "\x01\x05" + std::string(7, 'x') + "\r", std::string(24, 'x'),
+     4, 11},
+    {"finestra_1x30", alta + "\r", altaparola, 1, 30},
+    {"finestra_2x20", alta + "\r", altaparola, 2, 20},
+    {"finestra_3x8", alta + "\r", altaparola, 3, 8},
+    {"finestra_5x5", alta + "\r", altaparola, 5, 5},
+    {"finestra_1x1", alta + "\r", altaparola, 1, 1},
+    {"riga_di_2500_a_80x24",
+     std::string(2500, 'q') + "\x01" + "z\x05" + std::string(60, 'q') + "\r",
+     "z" + std::string(48, 'q')},
+    // The user's kill and interrupt keys, from the very first line on.
+    {"kill_ctrl_x_alla_prima_riga", "parola\r", "parola", 24, 80,
+     "xyz\x18"
+     "c\r",
+     killx},
+    {"kill_ctrl_x_alla_parola", "abc\x18xyz\r", "xyz", 24, 80, "c\r", killx},
+    {"ctrl_c_non_interrompe_con_intr_ctrl_x",
+     "ab\x03"
+     "c\r",
+     "abc", 24, 80,
+     "\x03"
+     "c\r",
+     intrx},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tasti, Modificata, testing::ValuesIn(modifiche),
@@ -310,13 +374,15 @@ INSTANTIATE_TEST_SUITE_P(Tasti, Modificata, testing::ValuesIn(modifiche),
 // it the keys again, and what was typed so far is still there.
 struct Sospensione {
     const char *nome;
-    const char *prima;       // typed at the menu
-    const char *attesoprima; // seen before Ctrl-Z
-    const char *ridisegnato; // seen again after fg, if anything
-    const char *dopo;        // typed after fg
-    const char *attesodopo;  // then seen
-    const char *finale;      // typed to reach the end
-    bool allariga;           // stopped at an edited line
+    std::string prima;             // typed at the menu
+    std::string attesoprima;       // seen before Ctrl-Z
+    std::string ridisegnato;       // seen again after fg, if anything
+    std::string dopo;              // typed after fg
+    std::string attesodopo;        // then seen, if anything
+    std::string finale;            // typed to reach the end
+    bool allariga;                 // stopped at an edited line
+    unsigned short larghezza = 80; // the window's width while stopped
+    std::string maipiu = "";       // never drawn again after fg
 };
 
 class Sospeso : public Terminale, public testing::WithParamInterface<Sospensione> {};
@@ -326,29 +392,52 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
     const Sospensione &caso = GetParam();
     if (caso.allariga && !righe)
         GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
-    ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima));
+    ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima.c_str(), caso.attesoprima.c_str()));
+    EXPECT_TRUE(incollaaccesa(tutto)) << "no bracketed paste while reading";
 
     digita("\x1a");
     ASSERT_TRUE(fermato()) << "the program did not stop";
     comeprima(iniziali, impostazioni());
+    ancora();
+    EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on while stopped";
+    if (caso.larghezza != 80)
+        ridimensiona(24, caso.larghezza);
+    tutto.clear();
 
     ASSERT_NO_FATAL_FAILURE(riprendi());
     ASSERT_TRUE(leggetasti()) << "after fg the terminal is still in line mode";
-    if (caso.ridisegnato)
+    if (!caso.ridisegnato.empty())
         aspetta(caso.ridisegnato);
+    ancora();
+    EXPECT_TRUE(incollaaccesa(tutto)) << "no bracketed paste after fg";
+    if (!caso.maipiu.empty()) {
+        EXPECT_EQ(tutto.find(caso.maipiu), std::string::npos)
+            << "drawn as before: " << tutto;
+    }
     digita(caso.dopo);
-    const std::string visto = aspetta(caso.attesodopo);
-    EXPECT_EQ(visto.find("k"), std::string::npos) << "the key was echoed: " << visto;
+    if (!caso.attesodopo.empty()) {
+        const std::string visto = aspetta(caso.attesodopo);
+        EXPECT_EQ(visto.find("k"), std::string::npos) << "the key was echoed: " << visto;
+    }
     digita(caso.finale);
     finisceconsuccesso();
     comeprima(iniziali, impostazioni());
 }
 
+const std::string a45(45, 'a');
+
 const Sospensione sospensioni[] = {
-    {"alla_pausa", "x\r", pausa, pausa, "k", menuprompt, "e\rk", false},
-    {"alla_parola", "c\rmez", "mez", "mez", "za\r", "La parola inserita e' : mezza",
-     "ke\rk", true},
+    {"alla_pausa", "x\r", pausa, std::string("\t") + pausa, "k", menuprompt, "e\rk",
+     false},
+    {"alla_pausa_di_chiusura", "e\r", pausa, std::string("\t\t") + pausa, "k", "", "",
+     false},
+    {"alla_parola", "c\rmez", "mez", "mez", "za\r", std::string(eco) + "mezza", "ke\rk",
+     true},
     {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk", true},
+    // 31 columns of prompt and 45 letters: one row at 80 columns, three at
+    // 40, where the line must be drawn again after fg.
+    {"ridimensionato_mentre_fermo", "c\r" + a45, a45, a45.substr(0, 9), "\r",
+     std::string(eco) + a45, "ke\rk", true, 40, a45},
 };
 
 INSTANTIATE_TEST_SUITE_P(CtrlZ, Sospeso, testing::ValuesIn(sospensioni),
