@@ -11,6 +11,9 @@ list(GET mesi ${mese} mese)
 set(data_pagina "${mese} ${anno}")
 configure_file(src/cifrario.1.in cifrario.1 @ONLY)
 if(WIN32)
+  # The ZIP's paper, for Notepad: CR LF line ends, plain ASCII.
+  configure_file(pacchetto/leggimi.txt.in LEGGIMI.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LEGGIMI.txt DESTINATION .)
   return()
 endif()
 

@@ -1,10 +1,12 @@
 // Windows host: the command interpreter's own "cls" and "pause", but only on
 // a console. With piped input "pause" would take its key from the program's
-// own input, and a redirected "cls" has no screen to clear.
+// own input, and a redirected "cls" has no screen to clear. Typed lines are
+// the console's own: it edits them, with its keys and its history.
 #include "console.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <streambuf>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -21,6 +23,53 @@ bool console(DWORD flusso)
 bool ingressoconsole = false;
 bool uscitaconsole = false;
 
+// What goes to a console leaves through WriteFile, the bytes as they are, in
+// the console's code page: the C runtime's text mode passes them through the
+// C locale, where a byte above 127 can be lost. Output waits here until a
+// read, a clear or a pause needs it on screen, or the program ends.
+struct Console : std::streambuf {
+    HANDLE uscita;
+    char spazio[8192];
+    char righe[2 * sizeof spazio]; // the same, each line end written CR LF
+
+    explicit Console(HANDLE destinazione) : uscita(destinazione)
+    {
+        setp(spazio, spazio + sizeof spazio);
+    }
+
+    // All that waits, in one write where the console takes it whole.
+    bool scrivi()
+    {
+        DWORD lunghezza = 0;
+        for (const char *c = pbase(); c < pptr(); c++) {
+            if (*c == '\n')
+                righe[lunghezza++] = '\r';
+            righe[lunghezza++] = *c;
+        }
+        setp(spazio, spazio + sizeof spazio);
+        const char *da = righe;
+        while (lunghezza > 0) {
+            DWORD scritti = 0;
+            if (!WriteFile(uscita, da, lunghezza, &scritti, nullptr) || scritti == 0)
+                return false;
+            da += scritti;
+            lunghezza -= scritti;
+        }
+        return true;
+    }
+
+    int_type overflow(int_type c) override
+    {
+        if (!scrivi())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return scrivi() ? 0 : -1; }
+};
+
 // The interpreter writes straight to the console, so what the program has
 // written must be out first. Its result is not looked at: without it the
 // screen simply goes on.
@@ -36,6 +85,11 @@ void apriconsole()
 {
     ingressoconsole = console(STD_INPUT_HANDLE);
     uscitaconsole = console(STD_OUTPUT_HANDLE);
+    // Never destroyed: std::cout is flushed at exit, after static objects
+    // are gone. A pipe or a file keeps the runtime's own buffer, and its
+    // bytes stay what they are.
+    if (uscitaconsole)
+        std::cout.rdbuf(new Console(GetStdHandle(STD_OUTPUT_HANDLE)));
 }
 
 void pulisci()
