@@ -50,7 +50,7 @@ fase() {
     echo "stanzapulita: $nome: ok, $((SECONDS - inizio)) s"
   else
     echo "stanzapulita: $nome: FAILED after $((SECONDS - inizio)) s; the end of $registro:"
-    tail -n 60 "$registro" | sed 's/^/  | /'
+    tail -n 30 "$registro" | sed 's/^/  | /'
     exit 1
   fi
 }
@@ -197,8 +197,8 @@ finisci() {
   fi
 }
 trap finisci EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'echo "stanzapulita: interrupted" >&2; exit 130' INT
+trap 'echo "stanzapulita: terminated" >&2; exit 143' TERM
 # In a process group of its own (set -m), so that it does not inherit
 # SIGINT ignored as a background job would; the host's Ctrl-C ends it here.
 set -m
