@@ -27,8 +27,9 @@ namespace {
 
 // A paste keeps as much as the kernel's own line would hold.
 const size_t incollatomassimo = 4095;
-// History lines are kept to what a search can go through at once; no line
-// the program takes needs more.
+// A search in the history compares the pattern with every line at each key,
+// at a cost that grows with both: lines are kept to as much as the program
+// takes of one, a word and the choice before it.
 const size_t ricordomassimo = 64;
 const int ricordi = 100;
 
@@ -187,8 +188,11 @@ extern "C" unsigned char incolla(EditLine *, int)
             continue;
         }
         if (c == L'\r' || c == L'\n') {
-            if (c == L'\n' && k > 0 && byte[k - 1] == '\r')
-                continue;
+            // CR LF is one line end; the terminal may have turned it into
+            // LF CR on the way in.
+            const char altro = c == L'\r' ? '\n' : '\r';
+            if (k + 1 < byte.size() && byte[k + 1] == altro)
+                k++;
             testo += L' ';
         } else if (!std::iswcntrl(static_cast<wint_t>(c))) {
             testo += c;

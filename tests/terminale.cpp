@@ -1,9 +1,14 @@
 // The program on a pseudo-terminal, typed at as a person would.
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -490,5 +495,271 @@ const Ignorato ignorati[] = {
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Ignorando, testing::ValuesIn(ignorati),
                          testing::PrintToStringParamName());
+
+// A paste, framed as the terminal frames it, goes into the line as text: it
+// never acts as Enter, a choice or a pause key.
+struct Incollatura {
+    const char *nome;
+    const char *terminale;
+    std::string prima;       // typed at the menu to reach the line
+    std::string attesoprima; // written by the program as that line is read
+    std::string testo;       // pasted
+    std::string dopo;        // typed after the paste
+    std::string parola;      // the word echoed then
+    unsigned short altezza = 24;
+    unsigned short larghezza = 80;
+};
+
+class Incollata : public Terminale, public testing::WithParamInterface<Incollatura> {};
+
+TEST_P(Incollata, EntraNellaRigaComeTestoEInvioLaConsegna)
+{
+    const Incollatura &caso = GetParam();
+    if (!righe)
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
+    const std::string manca = senzadescrizione(caso.terminale, "ncurses-base");
+    if (!manca.empty())
+        GTEST_SKIP() << manca;
+    Opzioni opzioni;
+    opzioni.terminale = caso.terminale;
+    opzioni.righe = caso.altezza;
+    opzioni.colonne = caso.larghezza;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(finemenu);
+    ASSERT_TRUE(alleditor());
+    digita(caso.prima);
+    if (!caso.attesoprima.empty()) {
+        aspetta(caso.attesoprima);
+        ASSERT_TRUE(alleditor());
+    }
+    digita(incollato(caso.testo));
+    const std::string intanto = ancora();
+    EXPECT_EQ(intanto.find(eco), std::string::npos) << "the paste acted: " << intanto;
+    EXPECT_EQ(intanto.find(copione::pulizia), std::string::npos) << "the screen changed";
+    digita(caso.dopo);
+    aspetta(eco + caso.parola + "\r\n");
+    aspetta(pausa);
+    digita("ke\r");
+    aspetta(pausa);
+    digita("k");
+    finisceconsuccesso();
+    comeprima(iniziali, impostazioni());
+}
+
+const std::string quattrorighe = "prima riga\nseconda riga\nd\nterza riga";
+
+const Incollatura incollature[] = {
+    {"quattro_righe_alla_parola", "xterm", "c\r", intestazionec, quattrorighe, "\r",
+     "prima riga seconda riga d terza riga"},
+    {"quattro_righe_in_tmux", "tmux-256color", "c\r", intestazionec, quattrorighe, "\r",
+     "prima riga seconda riga d terza riga"},
+    {"ogni_fine_riga_uno_spazio", "xterm", "c\r", intestazionec, "uno\r\ndue\rtre\n",
+     "\r", "uno due tre "},
+    {"controlli_tolti", "xterm", "c\r", intestazionec,
+     "a\x1b"
+     "b\x01"
+     "c\x7f"
+     "d\x04",
+     "\r", "abcd"},
+    {"si_modifica_prima_di_invio", "xterm", "c\r", intestazionec, "ciao", "\x01X\r",
+     "Xciao"},
+    {"piu_lunga_della_parola", "xterm", "c\r", intestazionec, std::string(100, 'z'), "\r",
+     std::string(49, 'z')},
+    // At the menu, as the same text typed on one line: the choice, the
+    // character after it dropped, and the word.
+    {"al_menu_scelta_e_parola", "xterm", "", "", "c ciao\nmondo", "\r", "ciao mondo"},
+    {"in_una_finestra_4x11", "xterm", "c\r", intestazionec, std::string(60, 'w') + "\n",
+     "\r", std::string(49, 'w'), 4, 11},
+};
+
+INSTANTIATE_TEST_SUITE_P(Incollature, Incollata, testing::ValuesIn(incollature),
+                         testing::PrintToStringParamName());
+
+TEST_F(Terminale, UnIncollatoAllaPausaEUnSoloTasto)
+{
+    ASSERT_NO_FATAL_FAILURE(avvia());
+    aspetta(menuprompt);
+    digita("x\r");
+    aspetta(pausa);
+    ASSERT_TRUE(inpausa());
+    digita(incollato("e\rcarta\r"));
+    aspetta(menuprompt);
+    EXPECT_EQ(ancora().find(chiusura), std::string::npos) << "the paste's e was a choice";
+    // The next choice is the one typed now.
+    digita("x\r");
+    aspetta(nonvalida);
+    aspetta(pausa);
+    digita("k");
+    aspetta(menuprompt);
+    digita("e\r");
+    aspetta(pausa);
+    digita("k");
+    finisceconsuccesso();
+}
+
+// Bracketed paste is on while the program waits for keys, and off whenever
+// the terminal is given back; a terminal without it gets neither switch.
+struct Marche {
+    const char *nome;
+    const char *terminale;
+    bool incolla; // its description has bracketed paste
+};
+
+class Marcato : public Terminale, public testing::WithParamInterface<Marche> {};
+
+TEST_P(Marcato, LIncollareSAccendeAOgniLetturaESiSpegneDopo)
+{
+    const Marche &caso = GetParam();
+    const std::string manca = senzadescrizione(caso.terminale, "ncurses-base");
+    if (!manca.empty())
+        GTEST_SKIP() << manca;
+    Opzioni opzioni;
+    opzioni.terminale = caso.terminale;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    // Each read shows what the program wrote last before it.
+    const std::string letture[] = {finemenu, intestazionec, pausa, finemenu, pausa};
+    const std::string tasti[] = {"c\r", "ab\r", "k", "e\r", "k"};
+    for (size_t k = 0; k < std::size(letture); k++) {
+        aspetta(letture[k]);
+        ASSERT_TRUE(leggetasti()) << "read " << k;
+        raccogli(silenzio);
+        EXPECT_EQ(incollaaccesa(tutto), caso.incolla) << "while waiting at read " << k;
+        digita(tasti[k]);
+    }
+    finisceconsuccesso();
+    if (!caso.incolla) {
+        EXPECT_EQ(tutto.find("\x1b[?2004"), std::string::npos) << tutto;
+        return;
+    }
+    EXPECT_TRUE(incollaspenta(tutto)) << "left on at the end";
+    // On and off in turn, once for each read.
+    size_t accese = 0, spente = 0;
+    for (size_t dove = 0; (dove = tutto.find("\x1b[?2004", dove)) != std::string::npos;
+         dove++) {
+        const bool accesa = tutto.compare(dove, 8, accendiincolla) == 0;
+        EXPECT_EQ(accesa, accese == spente) << "at byte " << dove;
+        (accesa ? accese : spente)++;
+    }
+    EXPECT_EQ(accese, std::size(letture));
+    EXPECT_EQ(spente, std::size(letture));
+}
+
+const Marche marche[] = {
+    {"xterm", "xterm", true},
+    {"tmux", "tmux-256color", true},
+    {"vt100", "vt100", false},
+    {"dumb", "dumb", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminali, Marcato, testing::ValuesIn(marche),
+                         testing::PrintToStringParamName());
+
+// Keys typed while the line library loads wait for the editor, however long
+// the user's ~/.editrc takes: none meets the kernel's line mode. A named
+// pipe in its place holds the library there for as long as the test likes.
+TEST_F(Terminale, ITastiBattutiMentreLaRigaSiCaricaVannoAllEditor)
+{
+    if (!righe)
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
+    char cartella[] = "/tmp/cifrario-casa-XXXXXX";
+    ASSERT_NE(mkdtemp(cartella), nullptr) << std::strerror(errno);
+    const std::string editrc = std::string(cartella) + "/.editrc";
+    ASSERT_EQ(mkfifo(editrc.c_str(), 0600), 0) << std::strerror(errno);
+    Opzioni opzioni;
+    opzioni.casa = cartella;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(finemenu);
+    ASSERT_TRUE(leggetasti());
+    digita("#");
+    // The pipe opens for writing once the library is reading it.
+    int scrittura = -1;
+    const auto scadenza = std::chrono::steady_clock::now() + attesa;
+    while ((scrittura = open(editrc.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+           std::chrono::steady_clock::now() < scadenza)
+        raccogli(std::chrono::milliseconds(10));
+    ASSERT_GE(scrittura, 0) << "~/.editrc was never read";
+    // Ctrl-E and Ctrl-U are the editor's keys, so the line is "c".
+    digita("\x05\x15"
+           "c\r");
+    raccogli(silenzio);
+    const std::string comandi = "bind ^A ed-move-to-beg\n";
+    EXPECT_EQ(write(scrittura, comandi.data(), comandi.size()),
+              static_cast<ssize_t>(comandi.size()));
+    close(scrittura);
+    const std::string dopo = aspetta(intestazionec);
+    EXPECT_EQ(dopo.find(nonvalida), std::string::npos) << "the choice was not c";
+    digita("ciao\r");
+    aspetta(eco + std::string("ciao\r\n"));
+    aspetta(pausa);
+    digita("ke\r");
+    aspetta(pausa);
+    digita("k");
+    finisceconsuccesso();
+    comeprima(iniziali, impostazioni());
+    unlink(editrc.c_str());
+    rmdir(cartella);
+}
+
+// A search through the history answers each key at once, whatever was typed
+// before: a line kept whole and a long pattern would take it seconds a key.
+TEST_F(Terminale, LaRicercaNellaCronologiaNonLasciaSordi)
+{
+    if (!righe)
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
+    Opzioni opzioni;
+    opzioni.righe = 100;
+    opzioni.colonne = 200;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(finemenu);
+    ASSERT_TRUE(alleditor());
+    digita("c\r");
+    aspetta(intestazionec);
+    ASSERT_TRUE(alleditor());
+    std::string lunga;
+    for (int k = 0; k < 40; k++)
+        lunga += copione::lettere;
+    digita(lunga + "\r");
+    aspetta(pausa);
+    digita("k");
+    aspetta(finemenu);
+    ASSERT_TRUE(alleditor());
+    digita("c\r");
+    aspetta(intestazionec);
+    ASSERT_TRUE(alleditor());
+    // Ctrl-R and a thousand z: the first finds the line before, the others
+    // nothing more, and Enter takes the line found.
+    digita("\x12" + std::string(1000, 'z') + "\r");
+    aspetta(eco + lunga.substr(0, 49) + "\r\n");
+    aspetta(pausa);
+    digita("ke\r");
+    aspetta(pausa);
+    digita("k");
+    finisceconsuccesso();
+}
+
+// A window made small while a tall line is typed: the line comes whole.
+TEST_F(Terminale, UnaFinestraRimpicciolitaMentreSiScrive)
+{
+    if (!righe)
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
+    ASSERT_NO_FATAL_FAILURE(avvia());
+    aspetta(finemenu);
+    ASSERT_TRUE(alleditor());
+    digita("c\r");
+    aspetta(intestazionec);
+    ASSERT_TRUE(alleditor());
+    digita(std::string(40, 'x'));
+    raccogli(silenzio);
+    ridimensiona(4, 11);
+    raccogli(silenzio);
+    digita("\x01y\x05" + std::string(20, 'x') + "\r");
+    aspetta(eco + ("y" + std::string(48, 'x')) + "\r\n");
+    aspetta(pausa);
+    digita("ke\r");
+    aspetta(pausa);
+    digita("k");
+    finisceconsuccesso();
+    comeprima(iniziali, impostazioni());
+}
 
 } // namespace
