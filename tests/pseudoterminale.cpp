@@ -367,6 +367,8 @@ int Terminale::fine()
         }
         raccogli(std::chrono::milliseconds(50));
     }
+    // What it wrote last may still be on its way from the terminal.
+    raccogli(std::chrono::milliseconds(100));
     return statofinale;
 }
 
@@ -375,6 +377,25 @@ void Terminale::finisceconsuccesso()
     const int stato = fine();
     ASSERT_TRUE(WIFEXITED(stato)) << "wait status " << stato;
     EXPECT_EQ(WEXITSTATUS(stato), 0);
+}
+
+void Terminale::allaparola(const Opzioni &opzioni)
+{
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(schermo::finemenu);
+    ASSERT_TRUE(alleditor()) << "no line editor at the menu";
+    digita("c\r");
+    aspetta(schermo::intestazionec);
+    ASSERT_TRUE(alleditor()) << "no line editor at the word prompt";
+}
+
+void Terminale::esceconsuccesso()
+{
+    aspetta(schermo::pausa);
+    digita("ke\r");
+    aspetta(schermo::pausa);
+    digita("k");
+    finisceconsuccesso();
 }
 
 void comeprima(const termios &prima, const termios &dopo)

@@ -114,6 +114,12 @@ protected:
     bool alleditor();
     termios impostazioni() const;
 
+    // The word screen of C, with the line editor ready for its keys.
+    void allaparola(const Opzioni &opzioni = {});
+    // From a screen's pause on: a key, E at the menu, a key at the closing
+    // pause, and the program ends with status 0.
+    void esceconsuccesso();
+
     // The program's wait status once it has ended; -1 with a failure if it
     // does not end in time.
     int fine();

@@ -24,6 +24,7 @@ namespace {
 
 using namespace schermo;
 
+
 // Built with the line editor: rows that read at an edited line need it.
 #ifdef CIFRARIO_RIGHE
 const bool righe = true;
@@ -301,11 +302,7 @@ TEST_P(Modificata, LaParolaEQuellaCheSiVedeScritta)
     ASSERT_TRUE(alleditor()) << "no line editor at the word prompt";
     digita(caso.digitato);
     aspetta(eco + caso.parola + "\r\n");
-    aspetta(pausa);
-    digita("ke\r");
-    aspetta(pausa);
-    digita("k");
-    finisceconsuccesso();
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
     comeprima(iniziali, impostazioni());
 }
 
@@ -538,11 +535,7 @@ TEST_P(Incollata, EntraNellaRigaComeTestoEInvioLaConsegna)
     EXPECT_EQ(intanto.find(copione::pulizia), std::string::npos) << "the screen changed";
     digita(caso.dopo);
     aspetta(eco + caso.parola + "\r\n");
-    aspetta(pausa);
-    digita("ke\r");
-    aspetta(pausa);
-    digita("k");
-    finisceconsuccesso();
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
     comeprima(iniziali, impostazioni());
 }
 
@@ -690,11 +683,7 @@ TEST_F(Terminale, ITastiBattutiMentreLaRigaSiCaricaVannoAllEditor)
     EXPECT_EQ(dopo.find(nonvalida), std::string::npos) << "the choice was not c";
     digita("ciao\r");
     aspetta(eco + std::string("ciao\r\n"));
-    aspetta(pausa);
-    digita("ke\r");
-    aspetta(pausa);
-    digita("k");
-    finisceconsuccesso();
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
     comeprima(iniziali, impostazioni());
     unlink(editrc.c_str());
     rmdir(cartella);
@@ -709,12 +698,7 @@ TEST_F(Terminale, LaRicercaNellaCronologiaNonLasciaSordi)
     Opzioni opzioni;
     opzioni.righe = 100;
     opzioni.colonne = 200;
-    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
-    aspetta(finemenu);
-    ASSERT_TRUE(alleditor());
-    digita("c\r");
-    aspetta(intestazionec);
-    ASSERT_TRUE(alleditor());
+    ASSERT_NO_FATAL_FAILURE(allaparola(opzioni));
     std::string lunga;
     for (int k = 0; k < 40; k++)
         lunga += copione::lettere;
@@ -730,11 +714,7 @@ TEST_F(Terminale, LaRicercaNellaCronologiaNonLasciaSordi)
     // nothing more, and Enter takes the line found.
     digita("\x12" + std::string(1000, 'z') + "\r");
     aspetta(eco + lunga.substr(0, 49) + "\r\n");
-    aspetta(pausa);
-    digita("ke\r");
-    aspetta(pausa);
-    digita("k");
-    finisceconsuccesso();
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
 }
 
 // A window made small while a tall line is typed: the line comes whole.
@@ -742,23 +722,14 @@ TEST_F(Terminale, UnaFinestraRimpicciolitaMentreSiScrive)
 {
     if (!righe)
         GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
-    ASSERT_NO_FATAL_FAILURE(avvia());
-    aspetta(finemenu);
-    ASSERT_TRUE(alleditor());
-    digita("c\r");
-    aspetta(intestazionec);
-    ASSERT_TRUE(alleditor());
+    ASSERT_NO_FATAL_FAILURE(allaparola());
     digita(std::string(40, 'x'));
     raccogli(silenzio);
     ridimensiona(4, 11);
     raccogli(silenzio);
     digita("\x01y\x05" + std::string(20, 'x') + "\r");
     aspetta(eco + ("y" + std::string(48, 'x')) + "\r\n");
-    aspetta(pausa);
-    digita("ke\r");
-    aspetta(pausa);
-    digita("k");
-    finisceconsuccesso();
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
     comeprima(iniziali, impostazioni());
 }
 
