@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The program in a real terminal, tmux, whose screen is read back: what a
+person sees, not just the bytes written. Each row starts a tmux server of
+its own, types, and compares the screen. Usage: schermo_tmux.py PROGRAM"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+programma = os.path.abspath(sys.argv[1])
+attesa = 60  # seconds, for what must show: the machine may be busy
+richiesta = "        Inserisci una parola : "
+
+
+def salta(motivo):
+    print(motivo)
+    if os.environ.get("CIFRARIO_SALTO"):
+        with open(os.environ["CIFRARIO_SALTO"], "w") as f:
+            print(motivo, file=f)
+    sys.exit(77)
+
+
+if shutil.which("tmux") is None:
+    salta("tmux is not installed (Debian: tmux)")
+
+
+class Schermo:
+    """A tmux server on a socket of its own, one pane of the given size."""
+
+    def __init__(self, cartella, colonne, righe, *comando):
+        self.presa = os.path.join(cartella, "tmux.sock")
+        # tmux's own description, which has bracketed paste.
+        self.tmux("-f", "/dev/null", "start-server", ";",
+                  "set-option", "-g", "default-terminal", "tmux-256color", ";",
+                  "set-option", "-g", "remain-on-exit", "on", ";",
+                  "new-session", "-d", "-x", str(colonne), "-y", str(righe),
+                  "env", "-u", "TMUX", "HOME=/nonexistent", *comando)
+
+    def tmux(self, *argomenti):
+        return subprocess.run(["tmux", "-S", self.presa, *argomenti], check=True,
+                              stdout=subprocess.PIPE, text=True, timeout=60).stdout
+
+    def righe(self):
+        return self.tmux("capture-pane", "-p").split("\n")
+
+    def testo(self):
+        return "\n".join(self.righe())
+
+    def aspetta(self, perche, condizione):
+        limite = time.monotonic() + attesa
+        while not condizione(self.testo()):
+            if time.monotonic() > limite:
+                raise AssertionError(f"after {attesa} s still no {perche}:\n{self.testo()}")
+            time.sleep(0.1)
+
+    def tasti(self, *quali):
+        self.tmux("send-keys", *quali)
+
+    def chiudi(self):
+        subprocess.run(["tmux", "-S", self.presa, "kill-server"],
+                       stderr=subprocess.DEVNULL, timeout=60)
+
+
+def margine(schermo):
+    """A word edited across the right margin is drawn where it stands: the
+    prompt's tab is counted as the columns it takes."""
+    lettere = "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuv"
+    schermo.aspetta("menu", lambda s: "Inserisci una scelta" in s)
+    schermo.tasti("c", "Enter")
+    schermo.aspetta("word prompt", lambda s: "Inserisci una parola :" in s)
+    schermo.tasti("-l", lettere)
+    schermo.tasti("Left", "Left", "Left", "X")
+    parola = lettere[:46] + "X" + lettere[46:]
+    riga = richiesta + parola
+    attese = [riga[:80], riga[80:]]
+    schermo.aspetta("the edited word", lambda s: "X" in s)
+    # Redraws finish after the X shows; wait until the screen is still.
+    limite = time.monotonic() + attesa
+    while True:
+        righe = schermo.righe()
+        if any(righe[k:k + 2] == attese for k in range(len(righe) - 1)):
+            break
+        if time.monotonic() > limite:
+            raise AssertionError("the edited word is not drawn where it stands; want\n"
+                                 + "\n".join(attese) + "\nsee:\n" + schermo.testo())
+        time.sleep(0.1)
+    schermo.tasti("Enter")
+    schermo.aspetta("echo", lambda s: "La parola inserita e' : " + parola[:49] in s)
+
+
+def incollare_in_bash(schermo):
+    """Four lines pasted at the word prompt, in bash inside tmux, stay in the
+    program as one line: nothing of them reaches the shell."""
+    schermo.aspetta("shell prompt", lambda s: "$" in s or "#" in s)
+    schermo.tasti("-l", f"'{programma}'")
+    schermo.tasti("Enter")
+    schermo.aspetta("menu", lambda s: "Inserisci una scelta" in s)
+    schermo.tasti("c", "Enter")
+    schermo.aspetta("word prompt", lambda s: "Inserisci una parola :" in s)
+    schermo.tmux("set-buffer", "-b", "prova", "prima riga\nseconda riga\nd\nterza riga")
+    schermo.tmux("paste-buffer", "-p", "-b", "prova")
+    unariga = "prima riga seconda riga d terza riga"
+    schermo.aspetta("the paste on the prompt's line",
+                    lambda s: "Inserisci una parola : " + unariga in s)
+    time.sleep(1)  # nothing more must happen: the paste is not Enter
+    if "La parola inserita" in schermo.testo():
+        raise AssertionError("the paste acted as Enter:\n" + schermo.testo())
+    schermo.tasti("Enter")
+    schermo.aspetta("echo", lambda s: "La parola inserita e' : " + unariga in s)
+    schermo.tasti("k")
+    schermo.aspetta("menu", lambda s: "Inserisci una scelta" in s)
+    schermo.tasti("e", "Enter")
+    schermo.aspetta("closing screen", lambda s: "Programma terminato" in s)
+    # The pause takes the k; the shell reads what follows once it is back.
+    schermo.tasti("k")
+    schermo.tasti("-l", "echo finito")
+    schermo.tasti("Enter")
+    schermo.aspetta("the shell's answer", lambda s: "\nfinito" in s)
+    if "command not found" in schermo.testo():
+        raise AssertionError("the paste ran in the shell:\n" + schermo.testo())
+
+
+righe = [
+    ("margine", margine, [programma]),
+    ("incollare_in_bash", incollare_in_bash,
+     ["bash", "--norc", "--noprofile", "-i"]),
+]
+
+falliti = []
+for nome, prova, comando in righe:
+    with tempfile.TemporaryDirectory(prefix="cifrario-tmux-") as cartella:
+        schermo = Schermo(cartella, 80, 24, *comando)
+        try:
+            prova(schermo)
+            print(f"schermo_tmux: {nome}: ok")
+        except AssertionError as errore:
+            print(f"schermo_tmux: {nome}: FAILED: {errore}")
+            falliti.append(nome)
+        finally:
+            schermo.chiudi()
+sys.exit(1 if falliti else 0)
