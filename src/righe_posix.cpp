@@ -128,7 +128,7 @@ extern "C" char *mostrarichiesta(EditLine *)
 }
 
 // Reads the keys for the editor. After a stop and a continue, or a new
-// window size, the line is drawn again, at the window's size now.
+// window size, the line is drawn again.
 extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
 {
     std::mbstate_t stato = {};
@@ -136,17 +136,14 @@ extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
         int colonne = 80;
         libedit.el_get(editor, EL_GETTC, "co", &colonne, nullptr);
         tieniinvista(static_cast<size_t>(colonne) + 8);
-        switch (attenditasto()) {
-        case ripresa:
+        if (attenditasto() != tasto) {
+            // libedit keeps its cursor where it was in the window before, and
+            // would write past the new one's rows: the line is drawn again
+            // from its start, at the window's size now.
             libedit.el_resize(editor);
             tieniinvista(0);
             libedit.el_set(editor, EL_REFRESH);
             continue;
-        case ridimensionamento:
-            libedit.el_resize(editor);
-            continue;
-        case tasto:
-            break;
         }
         char byte;
         ssize_t letti = read(STDIN_FILENO, &byte, 1);
@@ -254,6 +251,9 @@ void creaeditor()
 
 // The keys the program binds, and then the user's ~/.editrc, read with the
 // terminal already the editor's so that nothing typed meanwhile is lost.
+// Last, what no ~/.editrc may take away: a paste is text, and the library's
+// command line (M-x, or : in vi), which crashes it on an unclosed quote and
+// can change the terminal behind the program's back, is not reached.
 void configura()
 {
     libedit.el_set(editor, EL_EDITOR, "emacs");
@@ -263,6 +263,13 @@ void configura()
     libedit.el_set(editor, EL_GETCFN, leggicarattere);
     for (const auto &legame : legami)
         libedit.el_set(editor, EL_BIND, legame[0], legame[1], nullptr);
+    libedit.el_source(editor, nullptr);
+    const char *modo = "";
+    libedit.el_get(editor, EL_EDITOR, &modo);
+    if (std::strcmp(modo, "emacs") == 0)
+        for (const char *tasto : {"\\ex", "\\eX"})
+            libedit.el_set(editor, EL_BIND, tasto, "ed-unassigned", nullptr);
+    libedit.el_set(editor, EL_BIND, "-a", ":", "ed-unassigned", nullptr);
     if (inizioincollato.lunghezza > 0) {
         std::string tasti;
         for (size_t k = 0; k < inizioincollato.lunghezza; k++) {
@@ -273,8 +280,8 @@ void configura()
         libedit.el_set(editor, EL_ADDFN, "cifrario-incolla", "Insert a paste as text",
                        incolla);
         libedit.el_set(editor, EL_BIND, tasti.c_str(), "cifrario-incolla", nullptr);
+        libedit.el_set(editor, EL_BIND, "-a", tasti.c_str(), "cifrario-incolla", nullptr);
     }
-    libedit.el_source(editor, nullptr);
 }
 
 // With the signals held and the terminal as found, which the library learns

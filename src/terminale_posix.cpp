@@ -84,6 +84,9 @@ extern "C" void muori(int segnale, siginfo_t *origine, void *)
     const int errore = errno;
     if (cambiato && inprimopiano())
         lascia();
+    // For good: a stop and a continue while a sanitizer reports must not
+    // set the mode again.
+    cambiato = 0;
     sigaction(segnale, &precedenti[segnale], nullptr);
     if (!guasto(segnale) || origine == nullptr || origine->si_code <= 0)
         raise(segnale);

@@ -197,20 +197,32 @@ void Terminale::diventaprogramma(const Opzioni &opzioni, int uscita)
 
 void Terminale::TearDown()
 {
+    concludi();
+}
+
+void Terminale::concludi()
+{
     // The shell ends the program once the commands stop; only the shell, a
     // child known to be unwaited for, is ever signalled.
     if (comandi >= 0)
         close(comandi);
+    comandi = -1;
     const auto scadenza = orologio::now() + attesa;
     while (!raccolto() && orologio::now() < scadenza)
         raccogli(std::chrono::milliseconds(50));
     if (!raccolto()) {
         kill(figlio, SIGKILL);
         waitpid(figlio, nullptr, 0);
+        figlio = -1;
     }
-    for (int fd : {padrone, schiavo, tubo, eventi})
-        if (fd >= 0)
-            close(fd);
+    for (int *fd : {&padrone, &schiavo, &tubo, &eventi}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+    visto.clear();
+    tutto.clear();
+    statofinale = -1;
 }
 
 // Waits for the child without blocking: true once it has ended (or there is
@@ -337,6 +349,17 @@ bool Terminale::inpausa()
 bool Terminale::alleditor()
 {
     return senza(ICANON | ECHO | IEXTEN);
+}
+
+bool Terminale::consegnali()
+{
+    const auto scadenza = orologio::now() + attesa;
+    while ((impostazioni().c_lflag & ISIG) == 0 && vivo()) {
+        if (orologio::now() > scadenza)
+            return false;
+        raccogli(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 bool Terminale::senza(tcflag_t locali)

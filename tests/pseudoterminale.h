@@ -82,6 +82,8 @@ protected:
 
     void avvia(const Opzioni &opzioni = {});
     void TearDown() override;
+    // Ends the run, as at the end of a test, so that another can start.
+    void concludi();
 
     // Reads what arrives within `durata`, stopping early once `atteso` shows.
     void raccogli(std::chrono::milliseconds durata, const std::string &atteso = "");
@@ -112,6 +114,9 @@ protected:
     // Waits for the line editor's own mode, which unlike the pause's has no
     // IEXTEN: the editor is ready for keys.
     bool alleditor();
+    // Waits until the terminal's signal keys work (ISIG), or the program
+    // has ended.
+    bool consegnali();
     termios impostazioni() const;
 
     // The word screen of C, with the line editor ready for its keys.
