@@ -27,9 +27,9 @@ namespace {
 
 // A paste keeps as much as the kernel's own line would hold.
 const size_t incollatomassimo = 4095;
-// A search in the history compares the pattern with every line at each key,
-// at a cost that grows with both: lines are kept to as much as the program
-// takes of one, a word and the choice before it.
+// A search in the history compares the text with every line, at a cost that
+// grows with both: lines are kept to as much as the program takes of one, a
+// word and the choice before it.
 const size_t ricordomassimo = 64;
 const int ricordi = 100;
 
@@ -200,8 +200,13 @@ extern "C" unsigned char incolla(EditLine *, int)
     return CC_REFRESH;
 }
 
+// Ctrl-R and Ctrl-S look back and forth through the history for the text
+// before the cursor. The library's own incremental search compares its
+// pattern with every position of the line at each key typed, and makes the
+// program deaf for seconds on a long line.
 const char *const legami[][2] = {
     {"^W", "ed-delete-prev-word"},     {"^U", "vi-kill-line-prev"},
+    {"^R", "ed-search-prev-history"},  {"^S", "ed-search-next-history"},
     {"\\e[H", "ed-move-to-beg"},       {"\\eOH", "ed-move-to-beg"},
     {"\\e[1~", "ed-move-to-beg"},      {"\\e[7~", "ed-move-to-beg"},
     {"\\e[F", "ed-move-to-end"},       {"\\eOF", "ed-move-to-end"},

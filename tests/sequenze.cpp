@@ -185,15 +185,17 @@ bool Sequenze::prova(unsigned seme)
     return finisce(seme);
 }
 
-// Whatever state the keys left it in: a paste closed, a search or a prefix
-// given up, the line emptied, then E and Enter, and a key for each pause on
-// the way. A program that ended before is checked the same.
+// Whatever state the keys left it in: a paste closed, a prefix given up,
+// the line emptied, then E and Enter, and a key for each pause on the way.
+// A long line of invalid choices still waiting asks for a key at each of its
+// screens, so the keys go on until the program ends. A program that ended
+// before is checked the same.
 bool Sequenze::finisce(unsigned seme)
 {
     if (vivo())
         digita(schermo::fineincollato);
-    for (int volte = 0; volte < 8 && vivo(); volte++) {
-        raccogli(std::chrono::milliseconds(150));
+    for (int volte = 0; volte < 400 && vivo(); volte++) {
+        raccogli(std::chrono::milliseconds(volte < 8 ? 150 : 20));
         digita("\x07\x05\x15"
                "e\r");
     }

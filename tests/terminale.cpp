@@ -24,7 +24,6 @@ namespace {
 
 using namespace schermo;
 
-
 // Built with the line editor: rows that read at an edited line need it.
 #ifdef CIFRARIO_RIGHE
 const bool righe = true;
@@ -360,6 +359,9 @@ const Modifica modifiche[] = {
      "c\r",
      killx},
     {"kill_ctrl_x_alla_parola", "abc\x18xyz\r", "xyz", 24, 80, "c\r", killx},
+    // The library's command line is not reached: with it, an unclosed
+    // quote there crashed the library.
+    {"alt_x_non_apre_la_riga_dei_comandi", "ab\x1bx\"cd\r", "ab\"cd"},
     {"ctrl_c_non_interrompe_con_intr_ctrl_x",
      "ab\x03"
      "c\r",
@@ -689,8 +691,9 @@ TEST_F(Terminale, ITastiBattutiMentreLaRigaSiCaricaVannoAllEditor)
     rmdir(cartella);
 }
 
-// A search through the history answers each key at once, whatever was typed
-// before: a line kept whole and a long pattern would take it seconds a key.
+// A search through the history answers at once, whatever was typed before:
+// a history line kept whole, or a long line being typed, would make each key
+// of a search take seconds.
 TEST_F(Terminale, LaRicercaNellaCronologiaNonLasciaSordi)
 {
     if (!righe)
@@ -710,15 +713,31 @@ TEST_F(Terminale, LaRicercaNellaCronologiaNonLasciaSordi)
     digita("c\r");
     aspetta(intestazionec);
     ASSERT_TRUE(alleditor());
-    // Ctrl-R and a thousand z: the first finds the line before, the others
-    // nothing more, and Enter takes the line found.
-    digita("\x12" + std::string(1000, 'z') + "\r");
-    aspetta(eco + lunga.substr(0, 49) + "\r\n");
+    // Ctrl-R finds the line that holds what was typed; a thousand z follow.
+    digita("abc\x12" + std::string(1000, 'z') + "\r");
+    aspetta(eco + std::string("abc"));
+    aspetta(pausa);
+    digita("kc\r");
+    aspetta(intestazionec);
+    ASSERT_TRUE(alleditor());
+    // And after a long line, which no history line holds.
+    digita(std::string(3000, 'q') + "\x12" + std::string(1000, 'z') + "\r");
+    aspetta(eco + std::string(49, 'q') + "\r\n");
     ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
 }
 
-// A window made small while a tall line is typed: the line comes whole.
-TEST_F(Terminale, UnaFinestraRimpicciolitaMentreSiScrive)
+// A window made small while a tall line is typed: the line comes whole,
+// whether the next key edits its start or adds at its end.
+struct Ridimensionamento {
+    const char *nome;
+    std::string dopo; // typed after the window shrinks, up to Enter
+    std::string parola;
+};
+
+class Ridimensionata : public Terminale,
+                       public testing::WithParamInterface<Ridimensionamento> {};
+
+TEST_P(Ridimensionata, LaRigaArrivaIntera)
 {
     if (!righe)
         GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
@@ -727,10 +746,21 @@ TEST_F(Terminale, UnaFinestraRimpicciolitaMentreSiScrive)
     raccogli(silenzio);
     ridimensiona(4, 11);
     raccogli(silenzio);
-    digita("\x01y\x05" + std::string(20, 'x') + "\r");
-    aspetta(eco + ("y" + std::string(48, 'x')) + "\r\n");
+    digita(GetParam().dopo);
+    aspetta(eco + GetParam().parola + "\r\n");
     ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
     comeprima(iniziali, impostazioni());
 }
+
+const Ridimensionamento ridimensionamenti[] = {
+    {"poi_all_inizio", "\x01y\x05" + std::string(20, 'x') + "\r",
+     "y" + std::string(48, 'x')},
+    // The library kept its cursor 71 columns in, past the new rows' end.
+    {"poi_alla_fine", std::string(20, 'z') + "\r",
+     std::string(40, 'x') + std::string(9, 'z')},
+};
+
+INSTANTIATE_TEST_SUITE_P(Finestre, Ridimensionata, testing::ValuesIn(ridimensionamenti),
+                         testing::PrintToStringParamName());
 
 } // namespace
