@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,5 +231,23 @@ const Guasto guasti[] = {
 
 INSTANTIATE_TEST_SUITE_P(Stati, Guasti, testing::ValuesIn(guasti),
                          testing::PrintToStringParamName());
+
+// The coverage-guided fuzzer's seeds, and whatever it found and was kept
+// beside them: each one, piped in, ends the program by itself with status 0
+// and nothing on standard error (a sanitizer's report, say).
+TEST(Ostili, IlCorpusDelFuzzSiRiesegueSenzaGuasti)
+{
+    std::vector<std::string> file;
+    for (const auto &voce : std::filesystem::directory_iterator(CIFRARIO_CORPUS))
+        file.push_back(voce.path().string());
+    ASSERT_FALSE(file.empty()) << "no seeds in " << CIFRARIO_CORPUS;
+    for (const std::string &percorso : file) {
+        Avvio avvio;
+        avvio.fileingresso = percorso.c_str();
+        const Esito esito = esegui(avvio);
+        EXPECT_TRUE(terminatoconsuccesso(esito)) << percorso << ": " << racconta(esito);
+        EXPECT_EQ(esito.errore, "") << percorso;
+    }
+}
 
 } // namespace
