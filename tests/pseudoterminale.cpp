@@ -69,6 +69,8 @@ void Terminale::avvia(const Opzioni &opzioni)
     winsize dimensioni = {opzioni.righe, opzioni.colonne, 0, 0};
     ASSERT_EQ(openpty(&padrone, &schiavo, nullptr, nullptr, &dimensioni), 0)
         << std::strerror(errno);
+    // Keys go in as the program takes them, while its output is read.
+    fcntl(padrone, F_SETFL, O_NONBLOCK);
     // Settings no library would choose, so that a restore of anyone's idea
     // of a sane terminal shows.
     ASSERT_EQ(tcgetattr(schiavo, &iniziali), 0);
@@ -242,22 +244,37 @@ bool Terminale::raccolto()
 
 void Terminale::raccogli(std::chrono::milliseconds durata, const std::string &atteso)
 {
+    attendi(durata, atteso, -1);
+}
+
+// Reads the program's output for up to `durata`, until `atteso` shows, or
+// until `anche`, if given, has something to read: true in that case. Its
+// output is always taken, or a program blocked writing it stops reading
+// keys, and even Ctrl-Z would wait behind them.
+bool Terminale::attendi(std::chrono::milliseconds durata, const std::string &atteso,
+                        int anche)
+{
     const auto limite = orologio::now() + durata;
     char buffer[4096];
     while (atteso.empty() || visto.find(atteso) == std::string::npos) {
-        auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(
-            limite - orologio::now());
+        auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - orologio::now());
         if (resta.count() <= 0)
-            return;
-        pollfd p = {sorgente(), POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(resta.count())) <= 0)
+            return false;
+        pollfd p[2] = {{sorgente(), POLLIN, 0}, {anche, POLLIN, 0}};
+        if (poll(p, anche >= 0 ? 2 : 1, static_cast<int>(resta.count())) <= 0)
             continue;
+        if (anche >= 0 && p[1].revents)
+            return true;
         ssize_t n = read(sorgente(), buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
         if (n <= 0)
-            return;
+            return false;
         visto.append(buffer, static_cast<size_t>(n));
         tutto.append(buffer, static_cast<size_t>(n));
     }
+    return false;
 }
 
 std::string Terminale::aspetta(const std::string &atteso)
@@ -283,8 +300,18 @@ std::string Terminale::ancora()
 
 void Terminale::digita(const std::string &testo)
 {
-    ASSERT_EQ(write(padrone, testo.data(), testo.size()),
-              static_cast<ssize_t>(testo.size()));
+    const auto scadenza = orologio::now() + attesa;
+    for (size_t fatto = 0; fatto < testo.size();) {
+        const ssize_t n = write(padrone, testo.data() + fatto, testo.size() - fatto);
+        if (n > 0) {
+            fatto += static_cast<size_t>(n);
+            continue;
+        }
+        ASSERT_TRUE(n < 0 && (errno == EAGAIN || errno == EINTR)) << std::strerror(errno);
+        ASSERT_LT(orologio::now(), scadenza) << "the terminal takes no more keys";
+        // A full queue of keys: the program may be busy writing.
+        raccogli(std::chrono::milliseconds(5));
+    }
 }
 
 void Terminale::ridimensiona(unsigned short righe, unsigned short colonne)
@@ -312,17 +339,21 @@ bool Terminale::fermato()
 // Waits for the shell's next report, which must be `atteso`.
 bool Terminale::evento(char atteso)
 {
-    const int millisecondi = static_cast<int>(std::chrono::milliseconds(attesa).count());
-    pollfd pronto = {eventi, POLLIN, 0};
     char evento = 0;
-    return poll(&pronto, 1, millisecondi) == 1 && read(eventi, &evento, 1) == 1 &&
-           evento == atteso;
+    return attendi(attesa, "", eventi) && read(eventi, &evento, 1) == 1 && evento == atteso;
 }
 
 void Terminale::riprendi()
 {
     const char comando = 'f';
     ASSERT_EQ(write(comandi, &comando, 1), 1);
+    // Until the shell has given the terminal back, a Ctrl-Z would go to the
+    // shell's own group, where it is dropped.
+    const auto scadenza = orologio::now() + attesa;
+    while (tcgetpgrp(padrone) == figlio && vivo()) {
+        ASSERT_LT(orologio::now(), scadenza) << "the shell kept the terminal";
+        raccogli(std::chrono::milliseconds(5));
+    }
 }
 
 void Terminale::raggiungi(const char *prima, const char *attesoprima,

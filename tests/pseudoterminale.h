@@ -137,6 +137,7 @@ private:
     [[noreturn]] void diventaprogramma(const Opzioni &opzioni, int uscita);
     bool raccolto();
     bool evento(char atteso);
+    bool attendi(std::chrono::milliseconds durata, const std::string &atteso, int anche);
     // Waits until the terminal's local modes have none of `locali`.
     bool senza(tcflag_t locali);
     int sorgente() const { return tubo >= 0 ? tubo : padrone; }
