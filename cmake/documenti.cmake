@@ -43,3 +43,5 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/cifrario.1.gz
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright
               ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES pacchetto/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME cifrario)

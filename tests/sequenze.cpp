@@ -68,7 +68,7 @@ std::string tasto(Caso &caso)
                                            "\x1b"
                                            "f",
                                            "\x1b[999999999999C",
-                                           "\x1b[?2004h",
+                                           "\x1b[?25l",
                                            "\x1b]0;titolo\x07"};
     static const char *const utf8[] = {"\xc3\xa8", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
                                        "\xc3",     "\xe2\x82",     "\x80",

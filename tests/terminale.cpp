@@ -208,6 +208,13 @@ TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
     aspetta(menuprompt);
 }
 
+// The terminal of most rows, xterm, switches bracketed paste, where the
+// build reads its description.
+bool marcato()
+{
+    return senzadescrizione("xterm", "ncurses-base").empty();
+}
+
 // The user's own control characters, set as by stty before the start.
 using Caratteri = std::vector<std::pair<int, cc_t>>;
 
@@ -238,7 +245,9 @@ TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
         segnala(caso.inviato);
     int stato = fine();
     comeprima(iniziali, impostazioni());
-    EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on";
+    if (marcato()) {
+        EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on";
+    }
     // A sanitizer reports a fault itself, once the terminal is back.
     const bool rapporto =
         sanificato && (caso.segnale == SIGSEGV || caso.segnale == SIGBUS);
@@ -397,13 +406,13 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
     if (caso.allariga && !righe)
         GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima.c_str(), caso.attesoprima.c_str()));
-    EXPECT_TRUE(incollaaccesa(tutto)) << "no bracketed paste while reading";
+    EXPECT_EQ(incollaaccesa(tutto), marcato()) << "bracketed paste while reading";
 
     digita("\x1a");
     ASSERT_TRUE(fermato()) << "the program did not stop";
     comeprima(iniziali, impostazioni());
     ancora();
-    EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on while stopped";
+    EXPECT_FALSE(incollaaccesa(tutto)) << "bracketed paste left on while stopped";
     if (caso.larghezza != 80)
         ridimensiona(24, caso.larghezza);
     tutto.clear();
@@ -413,7 +422,7 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
     if (!caso.ridisegnato.empty())
         aspetta(caso.ridisegnato);
     ancora();
-    EXPECT_TRUE(incollaaccesa(tutto)) << "no bracketed paste after fg";
+    EXPECT_EQ(incollaaccesa(tutto), marcato()) << "bracketed paste after fg";
     if (!caso.maipiu.empty()) {
         EXPECT_EQ(tutto.find(caso.maipiu), std::string::npos)
             << "drawn as before: " << tutto;
@@ -572,6 +581,9 @@ INSTANTIATE_TEST_SUITE_P(Incollature, Incollata, testing::ValuesIn(incollature),
 
 TEST_F(Terminale, UnIncollatoAllaPausaEUnSoloTasto)
 {
+    const std::string manca = senzadescrizione("xterm", "ncurses-base");
+    if (!manca.empty())
+        GTEST_SKIP() << manca;
     ASSERT_NO_FATAL_FAILURE(avvia());
     aspetta(menuprompt);
     digita("x\r");
@@ -611,14 +623,22 @@ TEST_P(Marcato, LIncollareSAccendeAOgniLetturaESiSpegneDopo)
     Opzioni opzioni;
     opzioni.terminale = caso.terminale;
     ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
-    // Each read shows what the program wrote last before it.
+    // Each read shows what the program wrote last before it. Lines read as
+    // the kernel gives them, without the line editor, take no paste marks.
     const std::string letture[] = {finemenu, intestazionec, pausa, finemenu, pausa};
+    const bool allariga[] = {true, true, false, true, false};
     const std::string tasti[] = {"c\r", "ab\r", "k", "e\r", "k"};
+    size_t marcate = 0;
     for (size_t k = 0; k < std::size(letture); k++) {
         aspetta(letture[k]);
-        ASSERT_TRUE(leggetasti()) << "read " << k;
+        const bool marcata = caso.incolla && (righe || !allariga[k]);
+        if (marcata || !allariga[k])
+            ASSERT_TRUE(leggetasti()) << "read " << k;
+        else
+            raccogli(silenzio);
         raccogli(silenzio);
-        EXPECT_EQ(incollaaccesa(tutto), caso.incolla) << "while waiting at read " << k;
+        EXPECT_EQ(incollaaccesa(tutto), marcata) << "while waiting at read " << k;
+        marcate += marcata;
         digita(tasti[k]);
     }
     finisceconsuccesso();
@@ -635,8 +655,8 @@ TEST_P(Marcato, LIncollareSAccendeAOgniLetturaESiSpegneDopo)
         EXPECT_EQ(accesa, accese == spente) << "at byte " << dove;
         (accesa ? accese : spente)++;
     }
-    EXPECT_EQ(accese, std::size(letture));
-    EXPECT_EQ(spente, std::size(letture));
+    EXPECT_EQ(accese, marcate);
+    EXPECT_EQ(spente, marcate);
 }
 
 const Marche marche[] = {
