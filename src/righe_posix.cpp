@@ -9,6 +9,7 @@
 #include "console_posix.h"
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
@@ -40,7 +41,7 @@ struct {
     int (*el_wset)(EditLine *, int, ...);
     int (*el_get)(EditLine *, int, ...);
     int (*el_source)(EditLine *, const char *);
-    const char *(*el_gets)(EditLine *, int *);
+    const wchar_t *(*el_wgets)(EditLine *, int *);
     void (*el_resize)(EditLine *);
     const LineInfoW *(*el_wline)(EditLine *);
     int (*el_winsertstr)(EditLine *, const wchar_t *);
@@ -62,7 +63,7 @@ bool caricalibedit()
            trova(biblioteca, libedit.el_wset, "el_wset") &&
            trova(biblioteca, libedit.el_get, "el_get") &&
            trova(biblioteca, libedit.el_source, "el_source") &&
-           trova(biblioteca, libedit.el_gets, "el_gets") &&
+           trova(biblioteca, libedit.el_wgets, "el_wgets") &&
            trova(biblioteca, libedit.el_resize, "el_resize") &&
            trova(biblioteca, libedit.el_wline, "el_wline") &&
            trova(biblioteca, libedit.el_winsertstr, "el_winsertstr") &&
@@ -393,12 +394,22 @@ bool leggiriga()
         return false;
     }
     int lunghezza = 0;
-    const char *letta = libedit.el_gets(editor, &lunghezza);
+    const wchar_t *letta = libedit.el_wgets(editor, &lunghezza);
     std::fflush(stdout);
+    // The line's bytes, in the user's locale as it was typed: the library's
+    // own narrow copy ends at a NUL typed with Ctrl-V, and overstates its
+    // length then.
+    riga.clear();
+    std::mbstate_t stato = {};
+    for (int k = 0; letta != nullptr && k < lunghezza; k++) {
+        char byte[MB_LEN_MAX];
+        const size_t fatti = std::wcrtomb(byte, letta[k], &stato);
+        if (fatti != static_cast<size_t>(-1))
+            riga.append(byte, fatti);
+    }
     lasciaterminale();
     if (letta == nullptr || lunghezza <= 0)
         return false;
-    riga.assign(letta, static_cast<size_t>(lunghezza));
     ricorda(riga);
     return true;
 }
