@@ -257,8 +257,8 @@ bool Terminale::attendi(std::chrono::milliseconds durata, const std::string &att
     const auto limite = orologio::now() + durata;
     char buffer[4096];
     while (atteso.empty() || visto.find(atteso) == std::string::npos) {
-        auto resta =
-            std::chrono::duration_cast<std::chrono::milliseconds>(limite - orologio::now());
+        auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(
+            limite - orologio::now());
         if (resta.count() <= 0)
             return false;
         pollfd p[2] = {{sorgente(), POLLIN, 0}, {anche, POLLIN, 0}};
@@ -340,7 +340,8 @@ bool Terminale::fermato()
 bool Terminale::evento(char atteso)
 {
     char evento = 0;
-    return attendi(attesa, "", eventi) && read(eventi, &evento, 1) == 1 && evento == atteso;
+    return attendi(attesa, "", eventi) && read(eventi, &evento, 1) == 1 &&
+           evento == atteso;
 }
 
 void Terminale::riprendi()
@@ -384,8 +385,21 @@ bool Terminale::alleditor()
 
 bool Terminale::consegnali()
 {
+    return finche([this] { return (impostazioni().c_lflag & ISIG) == 0; });
+}
+
+bool Terminale::alprogramma()
+{
+    return finche([this] {
+        const pid_t gruppo = tcgetpgrp(padrone);
+        return gruppo <= 0 || gruppo == figlio;
+    });
+}
+
+bool Terminale::finche(const std::function<bool()> &ancorano)
+{
     const auto scadenza = orologio::now() + attesa;
-    while ((impostazioni().c_lflag & ISIG) == 0 && vivo()) {
+    while (ancorano() && vivo()) {
         if (orologio::now() > scadenza)
             return false;
         raccogli(std::chrono::milliseconds(10));
@@ -395,13 +409,7 @@ bool Terminale::consegnali()
 
 bool Terminale::senza(tcflag_t locali)
 {
-    const auto scadenza = orologio::now() + attesa;
-    while (impostazioni().c_lflag & locali) {
-        if (orologio::now() > scadenza)
-            return false;
-        raccogli(std::chrono::milliseconds(10));
-    }
-    return true;
+    return finche([this, locali] { return (impostazioni().c_lflag & locali) != 0; });
 }
 
 termios Terminale::impostazioni() const

@@ -4,6 +4,7 @@
 #define CIFRARIO_PROVE_PSEUDOTERMINALE_H
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,9 @@ protected:
     // Waits until the terminal's signal keys work (ISIG), or the program
     // has ended.
     bool consegnali();
+    // Waits until the program's group is the terminal's foreground, or the
+    // program has ended.
+    bool alprogramma();
     termios impostazioni() const;
 
     // The word screen of C, with the line editor ready for its keys.
@@ -140,6 +144,9 @@ private:
     bool attendi(std::chrono::milliseconds durata, const std::string &atteso, int anche);
     // Waits until the terminal's local modes have none of `locali`.
     bool senza(tcflag_t locali);
+    // Waits while `ancorano` holds and the program runs: false at the
+    // deadline.
+    bool finche(const std::function<bool()> &ancorano);
     int sorgente() const { return tubo >= 0 ? tubo : padrone; }
 };
 

@@ -149,6 +149,12 @@ bool Sequenze::prova(unsigned seme)
             // After the editor's Ctrl-V the next key is taken as it is, with
             // the terminal's signal keys off: Ctrl-G first, and Ctrl-Z once
             // they are back.
+            // A Ctrl-Z before the program has the terminal stops nobody.
+            if (!alprogramma()) {
+                ADD_FAILURE() << "seed " << seme
+                              << ": the program never had the terminal";
+                return false;
+            }
             digita("\x07");
             if (!consegnali()) {
                 ADD_FAILURE() << "seed " << seme << ": the signal keys stay off";
