@@ -162,6 +162,9 @@ bool Sequenze::prova(unsigned seme)
             }
             digita("\x1a");
             if (!fermato()) {
+                // The shell's report may be its end: the program ended as
+                // the key came.
+                raccogli(silenzio);
                 if (vivo()) {
                     ADD_FAILURE() << "seed " << seme << ": Ctrl-Z did not stop it";
                     return false;
