@@ -15,9 +15,11 @@ namespace {
 
 // Signals that end the process: the terminal is put back first. The first
 // four come from outside; the others from a fault inside, such as a crash
-// in the line library.
+// in the line library, and are never held: a fault while its signal is held
+// ends the process there and then, with no handler.
 const int segnalifatali[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
                              SIGBUS, SIGABRT, SIGFPE,  SIGILL};
+const int segnaliesterni[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 const int segnaliguasto[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 termios originale;                      // saved before anything changes it
@@ -166,7 +168,7 @@ void pilaperiguasti()
 void proteggi()
 {
     sigemptyset(&tenuti);
-    for (int segnale : segnalifatali)
+    for (int segnale : segnaliesterni)
         sigaddset(&tenuti, segnale);
     for (int segnale : {SIGTSTP, SIGCONT, SIGWINCH})
         sigaddset(&tenuti, segnale);
@@ -227,10 +229,11 @@ void tienitasti()
 void adottaterminale(void (*prepara)())
 {
     conisegnalitenuti([&] {
+        // Changed from here on: a crash in the library puts it back.
+        cambiato = 1;
         tcsetattr(STDIN_FILENO, TCSANOW, &originale);
         prepara();
         tcgetattr(STDIN_FILENO, &attivo);
-        cambiato = 1;
         riprendi();
     });
 }

@@ -1,6 +1,7 @@
 // The program on a pseudo-terminal, typed at as a person would.
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -278,6 +279,61 @@ const Interruzione interruzioni[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Interrotto, testing::ValuesIn(interruzioni),
+                         testing::PrintToStringParamName());
+
+// A real fault, as a bug in the program or in the line library would make,
+// and not a signal sent: the terminal is put back, and the fault ends the
+// program as it would have. The fault comes from a library preloaded for it.
+struct Guastatura {
+    const char *nome;
+    const char *dove;        // CIFRARIO_GUASTO for the preloaded library
+    std::string prima;       // typed at the menu to reach a read
+    std::string attesoprima; // written then
+    std::string digitato;    // then typed
+};
+
+class Guastato : public Terminale, public testing::WithParamInterface<Guastatura> {};
+
+TEST_P(Guastato, RimetteIlTerminaleEMuorePerIlGuasto)
+{
+    const Guastatura &caso = GetParam();
+    if (!righe)
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
+    Opzioni opzioni;
+    opzioni.ambiente = {
+        std::string("LD_PRELOAD=") + CIFRARIO_GUASTO_LIB,
+        std::string("CIFRARIO_GUASTO=") + caso.dove,
+        std::string("ASAN_OPTIONS=") +
+            (std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+            ":verify_asan_link_order=0"};
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    if (!caso.prima.empty()) {
+        aspetta(finemenu);
+        ASSERT_TRUE(alleditor());
+        digita(caso.prima);
+        aspetta(caso.attesoprima);
+        ASSERT_TRUE(leggetasti());
+    }
+    digita(caso.digitato);
+    const int stato = fine();
+    comeprima(iniziali, impostazioni());
+    if (marcato()) {
+        EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on";
+    }
+    if (sanificato && WIFEXITED(stato))
+        return; // the sanitizer's report, once the terminal was back
+    ASSERT_TRUE(WIFSIGNALED(stato)) << "status " << stato;
+    EXPECT_EQ(WTERMSIG(stato), SIGSEGV);
+}
+
+const Guastatura guastature[] = {
+    // While the terminal's mode changes for the first line.
+    {"aprendo_il_file_editrc", "editrc", "", "", ""},
+    {"leggendo_un_tasto_alla_parola", "tasto", "c\r", intestazionec, "ab\x1d"},
+    {"leggendo_un_tasto_alla_pausa", "tasto", "x\r", nonvalida, "\x1d"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Guasti, Guastato, testing::ValuesIn(guastature),
                          testing::PrintToStringParamName());
 
 // Keys typed at the word prompt, from the menu on, and the word they make.

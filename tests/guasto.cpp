@@ -1,0 +1,50 @@
+// Preloaded into the program by the tests, to make it fault for real, as a
+// bug in it or in a library would, where CIFRARIO_GUASTO says:
+//   editrc  as the line library opens the user's ~/.editrc;
+//   tasto   as a read takes the key Ctrl-] (0x1d) from the terminal.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+bool guastoin(const char *dove)
+{
+    const char *scelto = std::getenv("CIFRARIO_GUASTO");
+    return scelto != nullptr && std::strcmp(scelto, dove) == 0;
+}
+
+// A store through a null pointer the compiler cannot see: SIGSEGV, from the
+// processor.
+volatile int *volatile nulla = nullptr;
+
+[[noreturn]] void guasta()
+{
+    *nulla = 0;
+    std::abort();
+}
+
+} // namespace
+
+extern "C" FILE *fopen(const char *percorso, const char *modo)
+{
+    static auto vera = reinterpret_cast<FILE *(*)(const char *, const char *)>(
+        dlsym(RTLD_NEXT, "fopen"));
+    if (guastoin("editrc") && std::strstr(percorso, ".editrc") != nullptr)
+        guasta();
+    return vera(percorso, modo);
+}
+
+extern "C" ssize_t read(int fd, void *dati, size_t quanti)
+{
+    static auto vera =
+        reinterpret_cast<ssize_t (*)(int, void *, size_t)>(dlsym(RTLD_NEXT, "read"));
+    const ssize_t letti = vera(fd, dati, quanti);
+    if (guastoin("tasto") && letti > 0 &&
+        std::memchr(dati, 0x1d, static_cast<size_t>(letti)) != nullptr)
+        guasta();
+    return letti;
+}
