@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <histedit.h>
@@ -45,6 +47,8 @@ struct {
     void (*el_resize)(EditLine *);
     const LineInfoW *(*el_wline)(EditLine *);
     int (*el_winsertstr)(EditLine *, const wchar_t *);
+    int (*el_wreplacestr)(EditLine *, const wchar_t *);
+    int (*el_cursor)(EditLine *, int);
     History *(*history_init)();
     int (*history)(History *, HistEvent *, int, ...);
 } libedit;
@@ -67,6 +71,8 @@ bool caricalibedit()
            trova(biblioteca, libedit.el_resize, "el_resize") &&
            trova(biblioteca, libedit.el_wline, "el_wline") &&
            trova(biblioteca, libedit.el_winsertstr, "el_winsertstr") &&
+           trova(biblioteca, libedit.el_wreplacestr, "el_wreplacestr") &&
+           trova(biblioteca, libedit.el_cursor, "el_cursor") &&
            trova(biblioteca, libedit.history_init, "history_init") &&
            trova(biblioteca, libedit.history, "history");
 }
@@ -201,13 +207,71 @@ extern "C" unsigned char incolla(EditLine *, int)
     return CC_REFRESH;
 }
 
-// Ctrl-R and Ctrl-S look back and forth through the history for the text
-// before the cursor. The library's own incremental search compares its
-// pattern with every position of the line at each key typed, and makes the
-// program deaf for seconds on a long line.
+// Ctrl-R and Ctrl-S: the last (or next) earlier line that holds the text
+// before the cursor, as plain text. The library's own searches take that
+// text as a regular expression, where back-references can keep them busy
+// for minutes, and its incremental one goes through every position of the
+// line at each key typed.
+std::string cercato;   // what the last search looked for
+std::wstring mostrato; // and the line it put in
+int trovato = -1;      // where that was in the history, 0 the newest
+
+std::string inbyte(const wchar_t *da, const wchar_t *a)
+{
+    std::string byte;
+    std::mbstate_t stato = {};
+    for (; da < a; da++) {
+        char carattere[MB_LEN_MAX];
+        const size_t fatti = std::wcrtomb(carattere, *da, &stato);
+        if (fatti != static_cast<size_t>(-1))
+            byte.append(carattere, fatti);
+    }
+    return byte;
+}
+
+unsigned char cerca(int verso)
+{
+    const LineInfoW *linea = libedit.el_wline(editor);
+    // Searching again from the line found goes on with the same text.
+    if (trovato < 0 || std::wstring(linea->buffer, linea->lastchar) != mostrato) {
+        cercato = inbyte(linea->buffer, linea->cursor);
+        trovato = -1;
+    }
+    std::vector<std::string> righe;
+    HistEvent evento;
+    for (int fatto = libedit.history(cronologia, &evento, H_FIRST); fatto != -1;
+         fatto = libedit.history(cronologia, &evento, H_NEXT))
+        righe.emplace_back(evento.str);
+    for (int k = trovato + verso; k >= 0 && k < static_cast<int>(righe.size()); k += verso) {
+        const std::string &riga = righe[static_cast<size_t>(k)];
+        if (riga.find(cercato) == std::string::npos)
+            continue;
+        mostrato.assign(riga.size() + 1, L'\0');
+        const size_t lunghezza = std::mbstowcs(mostrato.data(), riga.c_str(), riga.size() + 1);
+        if (lunghezza == static_cast<size_t>(-1))
+            continue;
+        mostrato.resize(lunghezza);
+        trovato = k;
+        libedit.el_wreplacestr(editor, mostrato.c_str());
+        libedit.el_cursor(editor, static_cast<int>(mostrato.size()));
+        return CC_REFRESH;
+    }
+    return CC_REFRESH_BEEP;
+}
+
+extern "C" unsigned char cercaindietro(EditLine *, int)
+{
+    return cerca(1);
+}
+
+extern "C" unsigned char cercaavanti(EditLine *, int)
+{
+    return cerca(-1);
+}
+
 const char *const legami[][2] = {
     {"^W", "ed-delete-prev-word"},     {"^U", "vi-kill-line-prev"},
-    {"^R", "ed-search-prev-history"},  {"^S", "ed-search-next-history"},
+    {"^R", "cifrario-cerca-indietro"}, {"^S", "cifrario-cerca-avanti"},
     {"\\e[H", "ed-move-to-beg"},       {"\\eOH", "ed-move-to-beg"},
     {"\\e[1~", "ed-move-to-beg"},      {"\\e[7~", "ed-move-to-beg"},
     {"\\e[F", "ed-move-to-end"},       {"\\eOF", "ed-move-to-end"},
@@ -267,6 +331,10 @@ void configura()
     libedit.el_set(editor, EL_PROMPT, mostrarichiesta);
     libedit.el_set(editor, EL_HIST, libedit.history, cronologia);
     libedit.el_set(editor, EL_GETCFN, leggicarattere);
+    libedit.el_set(editor, EL_ADDFN, "cifrario-cerca-indietro",
+                   "The last earlier line holding the text before the cursor", cercaindietro);
+    libedit.el_set(editor, EL_ADDFN, "cifrario-cerca-avanti",
+                   "The next later line holding the text before the cursor", cercaavanti);
     for (const auto &legame : legami)
         libedit.el_set(editor, EL_BIND, legame[0], legame[1], nullptr);
     libedit.el_source(editor, nullptr);
@@ -397,17 +465,11 @@ bool leggiriga()
     const wchar_t *letta = libedit.el_wgets(editor, &lunghezza);
     std::fflush(stdout);
     // The line's bytes, in the user's locale as it was typed: the library's
-    // own narrow copy ends at a NUL typed with Ctrl-V, and overstates its
-    // length then.
-    riga.clear();
-    std::mbstate_t stato = {};
-    for (int k = 0; letta != nullptr && k < lunghezza; k++) {
-        char byte[MB_LEN_MAX];
-        const size_t fatti = std::wcrtomb(byte, letta[k], &stato);
-        if (fatti != static_cast<size_t>(-1))
-            riga.append(byte, fatti);
-    }
+    // own narrow copy can be shorter than the length it gives.
+    if (letta != nullptr && lunghezza > 0)
+        riga = inbyte(letta, letta + lunghezza);
     lasciaterminale();
+    trovato = -1;
     if (letta == nullptr || lunghezza <= 0)
         return false;
     ricorda(riga);

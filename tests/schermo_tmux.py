@@ -102,11 +102,14 @@ def incollare_in_bash(schermo):
     schermo.tmux("set-buffer", "-b", "prova", "prima riga\nseconda riga\nd\nterza riga")
     schermo.tmux("paste-buffer", "-p", "-b", "prova")
     unariga = "prima riga seconda riga d terza riga"
-    schermo.aspetta("the paste on the prompt's line",
-                    lambda s: "Inserisci una parola : " + unariga in s)
-    time.sleep(1)  # nothing more must happen: the paste is not Enter
+    # A key typed after the paste lands on the same line: nothing of the
+    # paste acted as Enter.
+    schermo.tasti("-l", "!")
+    schermo.aspetta("the paste and the key on the prompt's line",
+                    lambda s: "Inserisci una parola : " + unariga + "!" in s)
     if "La parola inserita" in schermo.testo():
         raise AssertionError("the paste acted as Enter:\n" + schermo.testo())
+    unariga += "!"
     schermo.tasti("Enter")
     schermo.aspetta("echo", lambda s: "La parola inserita e' : " + unariga in s)
     schermo.tasti("k")

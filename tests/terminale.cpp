@@ -219,6 +219,24 @@ bool marcato()
 // The user's own control characters, set as by stty before the start.
 using Caratteri = std::vector<std::pair<int, cc_t>>;
 
+// The program ends by `segnale`, the terminal as found and bracketed paste
+// off. A sanitizer reports a fault itself, once the terminal is back.
+class Morente : public Terminale {
+protected:
+    void mortoper(int segnale)
+    {
+        const int stato = fine();
+        comeprima(iniziali, impostazioni());
+        if (marcato()) {
+            EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on";
+        }
+        if (sanificato && (segnale == SIGSEGV || segnale == SIGBUS) && WIFEXITED(stato))
+            return;
+        ASSERT_TRUE(WIFSIGNALED(stato)) << "status " << stato;
+        EXPECT_EQ(WTERMSIG(stato), segnale);
+    }
+};
+
 struct Interruzione {
     const char *nome;
     const char *digitato;    // typed at the terminal, or
@@ -230,7 +248,7 @@ struct Interruzione {
     Caratteri caratteri = {};
 };
 
-class Interrotto : public Terminale, public testing::WithParamInterface<Interruzione> {};
+class Interrotto : public Morente, public testing::WithParamInterface<Interruzione> {};
 
 TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
 {
@@ -244,18 +262,7 @@ TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
         digita(caso.digitato);
     else
         segnala(caso.inviato);
-    int stato = fine();
-    comeprima(iniziali, impostazioni());
-    if (marcato()) {
-        EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on";
-    }
-    // A sanitizer reports a fault itself, once the terminal is back.
-    const bool rapporto =
-        sanificato && (caso.segnale == SIGSEGV || caso.segnale == SIGBUS);
-    if (rapporto && WIFEXITED(stato))
-        return;
-    ASSERT_TRUE(WIFSIGNALED(stato)) << "status " << stato;
-    EXPECT_EQ(WTERMSIG(stato), caso.segnale);
+    ASSERT_NO_FATAL_FAILURE(mortoper(caso.segnale));
 }
 
 const Caratteri intrx = {{VINTR, 0x18}};
@@ -292,7 +299,7 @@ struct Guastatura {
     std::string digitato;    // then typed
 };
 
-class Guastato : public Terminale, public testing::WithParamInterface<Guastatura> {};
+class Guastato : public Morente, public testing::WithParamInterface<Guastatura> {};
 
 TEST_P(Guastato, RimetteIlTerminaleEMuorePerIlGuasto)
 {
@@ -315,15 +322,7 @@ TEST_P(Guastato, RimetteIlTerminaleEMuorePerIlGuasto)
         ASSERT_TRUE(leggetasti());
     }
     digita(caso.digitato);
-    const int stato = fine();
-    comeprima(iniziali, impostazioni());
-    if (marcato()) {
-        EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on";
-    }
-    if (sanificato && WIFEXITED(stato))
-        return; // the sanitizer's report, once the terminal was back
-    ASSERT_TRUE(WIFSIGNALED(stato)) << "status " << stato;
-    EXPECT_EQ(WTERMSIG(stato), SIGSEGV);
+    ASSERT_NO_FATAL_FAILURE(mortoper(SIGSEGV));
 }
 
 const Guastatura guastature[] = {
@@ -405,6 +404,11 @@ const Modifica modifiche[] = {
     // "c", and the X shows that the echo is this screen's, not the first's.
     {"su_richiama_la_parola_di_prima", "zebra\rkc\r" + su + su + "X\r", "zebraX"},
     {"su_e_giu", "uno\rkc\rdue\rkc\r" + su + su + su + su + giu + giu + "X\r", "dueX"},
+    // Ctrl-R: the last earlier line holding the text before the cursor, as
+    // plain text (as a pattern, "a." would find "abc" first).
+    {"ctrl_r_trova_la_riga", "uno zebra\rkc\rzeb\x12X\r", "uno zebraX"},
+    {"ctrl_r_due_volte", "uno zebra\rkc\rdue zebra\rkc\rzeb\x12\x12X\r", "uno zebraX"},
+    {"ctrl_r_testo_non_espressione", "a.c\rkc\rabc\rkc\ra.\x12X\r", "a.cX"},
     // Windows too small for the prompt and the line: the line still comes
     // whole, and nothing crashes.
     {"finestra_4x11_il_caso_minimo",
@@ -783,6 +787,11 @@ TEST_F(Terminale, LaRicercaNellaCronologiaNonLasciaSordi)
         lunga += copione::lettere;
     digita(lunga + "\r");
     aspetta(pausa);
+    digita("kc\r");
+    aspetta(intestazionec);
+    ASSERT_TRUE(alleditor());
+    digita(std::string(60, 'a') + "\r");
+    aspetta(pausa);
     digita("k");
     aspetta(finemenu);
     ASSERT_TRUE(alleditor());
@@ -799,6 +808,14 @@ TEST_F(Terminale, LaRicercaNellaCronologiaNonLasciaSordi)
     // And after a long line, which no history line holds.
     digita(std::string(3000, 'q') + "\x12" + std::string(1000, 'z') + "\r");
     aspetta(eco + std::string(49, 'q') + "\r\n");
+    aspetta(pausa);
+    digita("kc\r");
+    aspetta(intestazionec);
+    ASSERT_TRUE(alleditor());
+    // And for a text that, taken as a pattern, would take minutes to try.
+    const std::string riferimenti = "\\(a*\\)*\\1\\1\\1\\1\\1\\1\\1\\1\\1\\1b";
+    digita(riferimenti + "\x12\r");
+    aspetta(eco + riferimenti + "\r\n");
     ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
 }
 
