@@ -18,6 +18,8 @@ extern Sequenza incollaattiva;   // bracketed paste on, or empty
 extern Sequenza incollaspenta;   // and off
 extern Sequenza inizioincollato; // what a paste starts with
 extern Sequenza fineincollato;   // and ends with
+extern Sequenza suriga;          // the cursor up a row, or empty
+extern Sequenza cancellasotto;   // the screen cleared from the cursor down
 void cercadescrizione();
 // A terminal that cannot say where a paste begins and ends gets none.
 void senzaincollati();

@@ -1,5 +1,5 @@
-// The terminal's description: how it clears the screen and how it marks a
-// paste, looked up once at start for TERM.
+// The terminal's description: how it clears the screen, how a line is
+// drawn again, and how it marks a paste, looked up once at start for TERM.
 #include "console_posix.h"
 
 #include <cstring>
@@ -16,6 +16,8 @@ Sequenza incollaattiva = {};
 Sequenza incollaspenta = {};
 Sequenza inizioincollato = {};
 Sequenza fineincollato = {};
+Sequenza suriga = {};
+Sequenza cancellasotto = {};
 
 namespace {
 
@@ -51,6 +53,8 @@ bool cerca()
     aggiungi(pulizia, "clear");
     if (pulizia.lunghezza > 0)
         aggiungi(pulizia, "E3");
+    aggiungi(suriga, "cuu1");
+    aggiungi(cancellasotto, "ed");
     aggiungi(incollaattiva, "BE");
     aggiungi(incollaspenta, "BD");
     aggiungi(inizioincollato, "PS");

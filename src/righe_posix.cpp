@@ -8,6 +8,7 @@
 // loaded, lines are read as the kernel's line mode gives them.
 #include "console_posix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -126,6 +127,30 @@ void tieniinvista(size_t piu)
     libedit.el_wset(editor, EL_SETTC, L"li", numero, nullptr);
 }
 
+// Back to the start of the prompt, as many rows up as the prompt and the line
+// before the cursor fill at `colonne` columns, and the rest of the screen
+// cleared: terminals today reflow wrapped rows to the window's new width.
+void tornaallinizio(int colonne)
+{
+    const LineInfoW *linea = libedit.el_wline(editor);
+    size_t colonna = richiesta.size();
+    for (const wchar_t *c = linea->buffer; c < linea->cursor; c++) {
+        if (*c == L'\t')
+            colonna += 8 - colonna % 8;
+        else if (std::iswprint(static_cast<wint_t>(*c)))
+            colonna += static_cast<size_t>(std::max(wcwidth(*c), 0));
+        else
+            colonna += 2;
+    }
+    std::string mossa = "\r";
+    if (suriga.lunghezza > 0 && cancellasotto.lunghezza > 0 && colonne > 0) {
+        for (size_t sopra = colonna / static_cast<size_t>(colonne); sopra > 0; sopra--)
+            mossa.append(suriga.byte, suriga.lunghezza);
+        mossa.append(cancellasotto.byte, cancellasotto.lunghezza);
+    }
+    (void)!write(STDOUT_FILENO, mossa.data(), mossa.size());
+}
+
 // Called before each drawing of the line, after the key before has changed
 // it however much: a yank, a recalled line or a repeat count.
 extern "C" char *mostrarichiesta(EditLine *)
@@ -143,11 +168,19 @@ extern "C" int leggicarattere(EditLine *, wchar_t *carattere)
         int colonne = 80;
         libedit.el_get(editor, EL_GETTC, "co", &colonne, nullptr);
         tieniinvista(static_cast<size_t>(colonne) + 8);
-        if (attenditasto() != tasto) {
+        const Risveglio risveglio = attenditasto();
+        if (risveglio != tasto) {
             // libedit keeps its cursor where it was in the window before, and
             // would write past the new one's rows: the line is drawn again
-            // from its start, at the window's size now.
+            // from its start, at the window's size now. After a continue the
+            // shell has written below it, where it goes.
             libedit.el_resize(editor);
+            if (risveglio == ridimensionamento) {
+                libedit.el_get(editor, EL_GETTC, "co", &colonne, nullptr);
+                tornaallinizio(colonne);
+            } else {
+                (void)!write(STDOUT_FILENO, "\r", 1);
+            }
             tieniinvista(0);
             libedit.el_set(editor, EL_REFRESH);
             continue;
@@ -242,12 +275,14 @@ unsigned char cerca(int verso)
     for (int fatto = libedit.history(cronologia, &evento, H_FIRST); fatto != -1;
          fatto = libedit.history(cronologia, &evento, H_NEXT))
         righe.emplace_back(evento.str);
-    for (int k = trovato + verso; k >= 0 && k < static_cast<int>(righe.size()); k += verso) {
+    for (int k = trovato + verso; k >= 0 && k < static_cast<int>(righe.size());
+         k += verso) {
         const std::string &riga = righe[static_cast<size_t>(k)];
         if (riga.find(cercato) == std::string::npos)
             continue;
         mostrato.assign(riga.size() + 1, L'\0');
-        const size_t lunghezza = std::mbstowcs(mostrato.data(), riga.c_str(), riga.size() + 1);
+        const size_t lunghezza =
+            std::mbstowcs(mostrato.data(), riga.c_str(), riga.size() + 1);
         if (lunghezza == static_cast<size_t>(-1))
             continue;
         mostrato.resize(lunghezza);
@@ -332,7 +367,8 @@ void configura()
     libedit.el_set(editor, EL_HIST, libedit.history, cronologia);
     libedit.el_set(editor, EL_GETCFN, leggicarattere);
     libedit.el_set(editor, EL_ADDFN, "cifrario-cerca-indietro",
-                   "The last earlier line holding the text before the cursor", cercaindietro);
+                   "The last earlier line holding the text before the cursor",
+                   cercaindietro);
     libedit.el_set(editor, EL_ADDFN, "cifrario-cerca-avanti",
                    "The next later line holding the text before the cursor", cercaavanti);
     for (const auto &legame : legami)

@@ -90,6 +90,35 @@ def margine(schermo):
     schermo.aspetta("echo", lambda s: "La parola inserita e' : " + parola[:49] in s)
 
 
+def ridimensionata(schermo):
+    """A window made narrower, then wider, while a line of two rows waits:
+    the prompt and the line are drawn again once, from the prompt's start."""
+    schermo.aspetta("menu", lambda s: "Inserisci una scelta" in s)
+    schermo.tasti("c", "Enter")
+    schermo.aspetta("word prompt", lambda s: "Inserisci una parola :" in s)
+    parola = "".join(chr(ord("a") + k % 26) for k in range(100))
+    schermo.tasti("-l", parola)
+    schermo.tasti("Left", "Left")
+    schermo.aspetta("the line", lambda s: parola[-10:] in s.replace("\n", ""))
+    for colonne in (60, 100):
+        schermo.tmux("resize-window", "-x", str(colonne), "-y", "24")
+        riga = richiesta + parola
+        attese = [riga[k:k + colonne] for k in range(0, len(riga), colonne)]
+        limite = time.monotonic() + attesa
+        while True:
+            righe = schermo.righe()
+            disegnata = any(righe[k:k + len(attese)] == attese for k in range(len(righe)))
+            if disegnata and schermo.testo().count("Inserisci una parola") == 1:
+                break
+            if time.monotonic() > limite:
+                raise AssertionError(f"at {colonne} columns the line is not drawn once, "
+                                     "from the prompt's start; want\n" + "\n".join(attese)
+                                     + "\nsee:\n" + schermo.testo())
+            time.sleep(0.1)
+    schermo.tasti("Enter")
+    schermo.aspetta("echo", lambda s: "La parola inserita e' : " + parola[:49] in s)
+
+
 def incollare_in_bash(schermo):
     """Four lines pasted at the word prompt, in bash inside tmux, stay in the
     program as one line: nothing of them reaches the shell."""
@@ -127,6 +156,7 @@ def incollare_in_bash(schermo):
 
 righe = [
     ("margine", margine, [programma]),
+    ("ridimensionata", ridimensionata, [programma]),
     ("incollare_in_bash", incollare_in_bash,
      ["bash", "--norc", "--noprofile", "-i"]),
 ]
