@@ -33,11 +33,15 @@ bool apriterminale();
 // Keys wait, unechoed, out of the kernel's line mode, until the next change.
 void tienitasti();
 
-// The terminal goes to the mode that `prepara` sets: with the signals held,
-// it is first put back as found, so that a line library run there learns the
-// user's settings from it; whatever `prepara` left is the mode to come back
-// to after a stop.
-void adottaterminale(void (*prepara)());
+// The terminal goes to the mode that `prepara` sets, with the signals held;
+// whatever `prepara` left is the mode to come back to after a stop. With
+// `comeera`, the terminal is first put back as found, for a line library
+// run there to learn the user's settings from it.
+void adottaterminale(void (*prepara)(), bool comeera);
+
+// Gives the terminal `fd` the settings the user's had when the program
+// started: for a library to read them from it.
+bool copiaoriginale(int fd);
 
 // The terminal as it was found.
 void ripristinaterminale();

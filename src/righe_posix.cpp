@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <histedit.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -40,6 +41,7 @@ const int ricordi = 100;
 // The library's calls, once loaded.
 struct {
     EditLine *(*el_init)(const char *, FILE *, FILE *, FILE *);
+    EditLine *(*el_init_fd)(const char *, FILE *, FILE *, FILE *, int, int, int);
     int (*el_set)(EditLine *, int, ...);
     int (*el_wset)(EditLine *, int, ...);
     int (*el_get)(EditLine *, int, ...);
@@ -64,6 +66,7 @@ bool caricalibedit()
 {
     void *biblioteca = dlopen(CIFRARIO_LIBEDIT, RTLD_NOW | RTLD_LOCAL);
     return biblioteca != nullptr && trova(biblioteca, libedit.el_init, "el_init") &&
+           trova(biblioteca, libedit.el_init_fd, "el_init_fd") &&
            trova(biblioteca, libedit.el_set, "el_set") &&
            trova(biblioteca, libedit.el_wset, "el_wset") &&
            trova(biblioteca, libedit.el_get, "el_get") &&
@@ -338,9 +341,35 @@ void sceglilocale()
         localeutente = newlocale(LC_CTYPE_MASK, "C", nullptr);
 }
 
-// The editor and its history, made while the keys are held: the library
-// puts the terminal in its own cooked mode as it starts, until the mode
-// change that follows at once.
+bool imparato = false; // the library has the user's settings
+
+// The library starts on a terminal of the program's own, set as the user's
+// was found: it reads the user's settings from there, and its switch to a
+// cooked mode of its own as it starts lands there too. On the user's
+// terminal, keys typed meanwhile would meet the kernel's line mode.
+EditLine *iniziasuunaltro()
+{
+    EditLine *nuovo = nullptr;
+    const int padrone = posix_openpt(O_RDWR | O_NOCTTY);
+    if (padrone < 0)
+        return nullptr;
+    const char *nome = grantpt(padrone) == 0 && unlockpt(padrone) == 0 ? ptsname(padrone) : nullptr;
+    const int specchio = nome != nullptr ? open(nome, O_RDWR | O_NOCTTY) : -1;
+    if (specchio >= 0 && copiaoriginale(specchio)) {
+        nuovo = libedit.el_init_fd("cifrario", stdin, stdout, stderr, specchio, STDOUT_FILENO,
+                                   STDERR_FILENO);
+        if (nuovo != nullptr)
+            libedit.el_set(nuovo, EL_SETFP, 0, stdin);
+    }
+    if (specchio >= 0)
+        close(specchio);
+    close(padrone);
+    return nuovo;
+}
+
+// The editor and its history, made while the keys are held. Where no
+// terminal of the program's own can be had, the library starts on the
+// user's, and learns the user's settings at the first line instead.
 void creaeditor()
 {
     sceglilocale();
@@ -351,7 +380,10 @@ void creaeditor()
         return;
     libedit.history(cronologia, &evento, H_SETSIZE, ricordi);
     libedit.history(cronologia, &evento, H_SETUNIQUE, 1);
-    editor = libedit.el_init("cifrario", stdin, stdout, stderr);
+    editor = iniziasuunaltro();
+    imparato = editor != nullptr;
+    if (editor == nullptr)
+        editor = libedit.el_init("cifrario", stdin, stdout, stderr);
 }
 
 // The keys the program binds, and then the user's ~/.editrc, read with the
@@ -492,7 +524,8 @@ bool leggiriga()
     }
     // The terminal is the editor's before the prompt shows: a key typed at
     // once must not meet the kernel's line mode.
-    adottaterminale(preparaterminale);
+    adottaterminale(preparaterminale, !imparato);
+    imparato = true;
     if (!primavolta && !prendirichiesta()) {
         lasciaterminale();
         return false;

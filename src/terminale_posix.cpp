@@ -226,16 +226,22 @@ void tienitasti()
     });
 }
 
-void adottaterminale(void (*prepara)())
+void adottaterminale(void (*prepara)(), bool comeera)
 {
     conisegnalitenuti([&] {
         // Changed from here on: a crash in the library puts it back.
         cambiato = 1;
-        tcsetattr(STDIN_FILENO, TCSANOW, &originale);
+        if (comeera)
+            tcsetattr(STDIN_FILENO, TCSANOW, &originale);
         prepara();
         tcgetattr(STDIN_FILENO, &attivo);
         riprendi();
     });
+}
+
+bool copiaoriginale(int fd)
+{
+    return tcsetattr(fd, TCSANOW, &originale) == 0;
 }
 
 void ripristinaterminale()

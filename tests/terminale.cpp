@@ -1,8 +1,10 @@
 // The program on a pseudo-terminal, typed at as a person would.
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -288,6 +290,16 @@ const Interruzione interruzioni[] = {
 INSTANTIATE_TEST_SUITE_P(Segnali, Interrotto, testing::ValuesIn(interruzioni),
                          testing::PrintToStringParamName());
 
+// The environment that preloads the tests' probe into the program, with
+// `scelta` for it; a sanitizer would rather be first among the libraries.
+std::vector<std::string> consonda(const std::string &scelta)
+{
+    const char *sanitizer = std::getenv("ASAN_OPTIONS");
+    return {std::string("LD_PRELOAD=") + CIFRARIO_SONDA, scelta,
+            std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                ":verify_asan_link_order=0"};
+}
+
 // A real fault, as a bug in the program or in the line library would make,
 // and not a signal sent: the terminal is put back, and the fault ends the
 // program as it would have. The fault comes from a library preloaded for it.
@@ -307,12 +319,7 @@ TEST_P(Guastato, RimetteIlTerminaleEMuorePerIlGuasto)
     if (!righe)
         GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     Opzioni opzioni;
-    opzioni.ambiente = {
-        std::string("LD_PRELOAD=") + CIFRARIO_GUASTO_LIB,
-        std::string("CIFRARIO_GUASTO=") + caso.dove,
-        std::string("ASAN_OPTIONS=") +
-            (std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
-            ":verify_asan_link_order=0"};
+    opzioni.ambiente = consonda(std::string("CIFRARIO_GUASTO=") + caso.dove);
     ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
     if (!caso.prima.empty()) {
         aspetta(finemenu);
@@ -728,6 +735,36 @@ const Marche marche[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminali, Marcato, testing::ValuesIn(marche),
                          testing::PrintToStringParamName());
+
+// From the program's start on, the first line's keys never meet the
+// kernel's line mode: the terminal goes from the keys held while the line
+// library loads to the editor's own mode, with no cooked mode between (the
+// library sets one of its own as it starts).
+TEST_F(Terminale, LaPrimaRigaNonPassaDalModoDelKernel)
+{
+    if (!righe)
+        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
+    char cartella[] = "/tmp/cifrario-modi-XXXXXX";
+    ASSERT_NE(mkdtemp(cartella), nullptr) << std::strerror(errno);
+    const std::string registro = std::string(cartella) + "/modi";
+    Opzioni opzioni;
+    opzioni.ambiente = consonda("CIFRARIO_MODI=" + registro);
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(menuprompt);
+    std::ifstream letto(registro);
+    std::vector<std::string> modi;
+    for (std::string modo; std::getline(letto, modo);)
+        modi.push_back(modo);
+    EXPECT_GE(modi.size(), 2u) << "the probe saw no change of mode";
+    for (size_t k = 0; k < modi.size(); k++)
+        EXPECT_EQ(modi[k], "noncanonico") << "change " << k << " of the first line";
+    digita("e\r");
+    aspetta(pausa);
+    digita("k");
+    finisceconsuccesso();
+    std::remove(registro.c_str());
+    rmdir(cartella);
+}
 
 // Keys typed while the line library loads wait for the editor, however long
 // the user's ~/.editrc takes: none meets the kernel's line mode. A named

@@ -1,12 +1,16 @@
-// Preloaded into the program by the tests, to make it fault for real, as a
-// bug in it or in a library would, where CIFRARIO_GUASTO says:
+// Preloaded into the program by the tests. It makes the program fault for
+// real, as a bug in it or in a library would, where CIFRARIO_GUASTO says:
 //   editrc  as the line library opens the user's ~/.editrc;
-//   tasto   as a read takes the key Ctrl-] (0x1d) from the terminal.
+//   tasto   as a read takes the key Ctrl-] (0x1d) from the terminal;
+// and it writes down in the file CIFRARIO_MODI each mode its standard input,
+// the terminal, is given: "canonico" or "noncanonico", a line each.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -47,4 +51,21 @@ extern "C" ssize_t read(int fd, void *dati, size_t quanti)
         std::memchr(dati, 0x1d, static_cast<size_t>(letti)) != nullptr)
         guasta();
     return letti;
+}
+
+// From the program's signal handlers too: only async-signal-safe calls.
+extern "C" int tcsetattr(int fd, int quando, const termios *modo)
+{
+    static auto vera = reinterpret_cast<int (*)(int, int, const termios *)>(
+        dlsym(RTLD_NEXT, "tcsetattr"));
+    const char *registro = std::getenv("CIFRARIO_MODI");
+    if (registro != nullptr && fd == STDIN_FILENO) {
+        const int file = open(registro, O_WRONLY | O_APPEND | O_CREAT, 0600);
+        const char *riga = (modo->c_lflag & ICANON) ? "canonico\n" : "noncanonico\n";
+        if (file >= 0) {
+            (void)!write(file, riga, std::strlen(riga));
+            close(file);
+        }
+    }
+    return vera(fd, quando, modo);
 }
