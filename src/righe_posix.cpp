@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -317,6 +318,69 @@ const char *const legami[][2] = {
     {"\\e[3~", "ed-delete-next-char"},
 };
 
+extern "C" unsigned char niente(EditLine *, int)
+{
+    return CC_NORM;
+}
+
+// The editing keys as terminals send them with Shift, Ctrl or Alt held,
+// and the keys the editor has no use for (Insert, PageUp, the function
+// keys): the library would read their sequences only in part and leave the
+// tail in the line (PageUp's "~", Ctrl-Left's "5D"). Each does what the key
+// does alone, or nothing; Ctrl and Alt move by words. ~/.editrc, read
+// after, may give any of them another use.
+void legatastiestesi()
+{
+    libedit.el_set(editor, EL_ADDFN, "cifrario-niente", "Do nothing", niente);
+    auto lega = [](const char *tasto, const char *funzione) {
+        libedit.el_set(editor, EL_BIND, tasto, funzione, nullptr);
+    };
+    // ESC [ 1 ; modifier letter: the arrows, Home, End, F1 to F4.
+    const char *const lettere[][2] = {{"A", "ed-prev-history"}, {"B", "ed-next-history"},
+                                      {"C", "ed-next-char"},    {"D", "ed-prev-char"},
+                                      {"H", "ed-move-to-beg"},  {"F", "ed-move-to-end"},
+                                      {"P", "cifrario-niente"}, {"Q", "cifrario-niente"},
+                                      {"R", "cifrario-niente"}, {"S", "cifrario-niente"}};
+    // ESC [ number ; modifier ~: Home, End and Delete; any other number is
+    // a key of no use, with or without a modifier.
+    const char *const numeri[][2] = {{"1", "ed-move-to-beg"},
+                                     {"7", "ed-move-to-beg"},
+                                     {"4", "ed-move-to-end"},
+                                     {"8", "ed-move-to-end"},
+                                     {"3", "ed-delete-next-char"}};
+    char tasto[16];
+    for (int modificatore = 2; modificatore <= 8; modificatore++) {
+        const bool perparole =
+            modificatore == 3 || modificatore == 5 || modificatore == 7;
+        for (const auto &lettera : lettere) {
+            const char *funzione = lettera[1];
+            if (perparole && lettera[0][0] == 'C')
+                funzione = "em-next-word";
+            else if (perparole && lettera[0][0] == 'D')
+                funzione = "ed-prev-word";
+            std::snprintf(tasto, sizeof tasto, "\\e[1;%d%s", modificatore, lettera[0]);
+            lega(tasto, funzione);
+        }
+        for (const auto &numero : numeri) {
+            std::snprintf(tasto, sizeof tasto, "\\e[%s;%d~", numero[0], modificatore);
+            lega(tasto, numero[1]);
+        }
+    }
+    for (int numero = 2; numero <= 34; numero++) {
+        if (numero == 3 || numero == 4 || numero == 7 || numero == 8)
+            continue;
+        std::snprintf(tasto, sizeof tasto, "\\e[%d~", numero);
+        lega(tasto, "cifrario-niente");
+        for (int modificatore = 2; modificatore <= 8; modificatore++) {
+            std::snprintf(tasto, sizeof tasto, "\\e[%d;%d~", numero, modificatore);
+            lega(tasto, "cifrario-niente");
+        }
+    }
+    // The Linux console's F1 to F5.
+    for (const char *fn : {"\\e[[A", "\\e[[B", "\\e[[C", "\\e[[D", "\\e[[E"})
+        lega(fn, "cifrario-niente");
+}
+
 bool soloascii(locale_t locale)
 {
     const char *codifica = nl_langinfo_l(CODESET, locale);
@@ -353,11 +417,12 @@ EditLine *iniziasuunaltro()
     const int padrone = posix_openpt(O_RDWR | O_NOCTTY);
     if (padrone < 0)
         return nullptr;
-    const char *nome = grantpt(padrone) == 0 && unlockpt(padrone) == 0 ? ptsname(padrone) : nullptr;
+    const char *nome =
+        grantpt(padrone) == 0 && unlockpt(padrone) == 0 ? ptsname(padrone) : nullptr;
     const int specchio = nome != nullptr ? open(nome, O_RDWR | O_NOCTTY) : -1;
     if (specchio >= 0 && copiaoriginale(specchio)) {
-        nuovo = libedit.el_init_fd("cifrario", stdin, stdout, stderr, specchio, STDOUT_FILENO,
-                                   STDERR_FILENO);
+        nuovo = libedit.el_init_fd("cifrario", stdin, stdout, stderr, specchio,
+                                   STDOUT_FILENO, STDERR_FILENO);
         if (nuovo != nullptr)
             libedit.el_set(nuovo, EL_SETFP, 0, stdin);
     }
@@ -403,6 +468,7 @@ void configura()
                    cercaindietro);
     libedit.el_set(editor, EL_ADDFN, "cifrario-cerca-avanti",
                    "The next later line holding the text before the cursor", cercaavanti);
+    legatastiestesi();
     for (const auto &legame : legami)
         libedit.el_set(editor, EL_BIND, legame[0], legame[1], nullptr);
     libedit.el_source(editor, nullptr);

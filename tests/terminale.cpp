@@ -411,6 +411,15 @@ const Modifica modifiche[] = {
     // "c", and the X shows that the echo is this screen's, not the first's.
     {"su_richiama_la_parola_di_prima", "zebra\rkc\r" + su + su + "X\r", "zebraX"},
     {"su_e_giu", "uno\rkc\rdue\rkc\r" + su + su + su + su + giu + giu + "X\r", "dueX"},
+    // Keys with no use here, and keys held with Shift, Ctrl or Alt, leave
+    // nothing of their sequences in the line: PageUp, PageDown, Insert, F5,
+    // Shift-F12, the Linux console's F1.
+    {"tasti_senza_uso_non_scrivono",
+     "a\x1b[5~b\x1b[6~c\x1b[2~d\x1b[15~e\x1b[24;2~f\x1b[[Ag\r", "abcdefg"},
+    {"ctrl_e_alt_con_le_frecce_per_parole", "uno due\x1b[1;5DX\x01\x1b[1;3CY\r",
+     "unoY Xdue"},
+    {"maiuscola_con_inizio_fine_e_canc", "bc\x1b[1;2Ha\x1b[1;5Fd\x1b[1;2D\x1b[3;5~\r",
+     "abc"},
     // Ctrl-R: the last earlier line holding the text before the cursor, as
     // plain text (as a pattern, "a." would find "abc" first).
     {"ctrl_r_trova_la_riga", "uno zebra\rkc\rzeb\x12X\r", "uno zebraX"},
