@@ -11,7 +11,7 @@ set -euo pipefail
 
 programma=(cmake g++ make libedit-dev libncurses-dev)
 prove=("${programma[@]}" libgtest-dev valgrind python3 tmux ncurses-base ncurses-term
-  groff-base man-db dpkg-dev lintian)
+  groff-base man-db dpkg-dev file lintian)
 windows=(cmake mingw-w64 wine wine64 python3 tmux)
 pulita=(debootstrap git python3)
 misure=("${programma[@]}" python3 strace valgrind)

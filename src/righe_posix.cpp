@@ -323,12 +323,12 @@ extern "C" unsigned char niente(EditLine *, int)
     return CC_NORM;
 }
 
-// The editing keys as terminals send them with Shift, Ctrl or Alt held,
-// and the keys the editor has no use for (Insert, PageUp, the function
-// keys): the library would read their sequences only in part and leave the
-// tail in the line (PageUp's "~", Ctrl-Left's "5D"). Each does what the key
-// does alone, or nothing; Ctrl and Alt move by words. ~/.editrc, read
-// after, may give any of them another use.
+// The editing keys as terminals send them with Shift, Ctrl, Alt or Meta
+// held, and the keys the editor has no use for (Insert, PageUp, the
+// function keys): the library would read their sequences only in part and
+// leave the tail in the line (PageUp's "~", Ctrl-Left's "5D"). Each does
+// what the key does alone, or nothing; Left and Right with any but Shift
+// move by words. ~/.editrc, read after, may give any of them another use.
 void legatastiestesi()
 {
     libedit.el_set(editor, EL_ADDFN, "cifrario-niente", "Do nothing", niente);
@@ -349,9 +349,9 @@ void legatastiestesi()
                                      {"8", "ed-move-to-end"},
                                      {"3", "ed-delete-next-char"}};
     char tasto[16];
-    for (int modificatore = 2; modificatore <= 8; modificatore++) {
-        const bool perparole =
-            modificatore == 3 || modificatore == 5 || modificatore == 7;
+    // The modifier is 1 plus a bit each for Shift, Alt, Ctrl and Meta.
+    for (int modificatore = 2; modificatore <= 16; modificatore++) {
+        const bool perparole = ((modificatore - 1) & ~1) != 0;
         for (const auto &lettera : lettere) {
             const char *funzione = lettera[1];
             if (perparole && lettera[0][0] == 'C')
@@ -371,7 +371,7 @@ void legatastiestesi()
             continue;
         std::snprintf(tasto, sizeof tasto, "\\e[%d~", numero);
         lega(tasto, "cifrario-niente");
-        for (int modificatore = 2; modificatore <= 8; modificatore++) {
+        for (int modificatore = 2; modificatore <= 16; modificatore++) {
             std::snprintf(tasto, sizeof tasto, "\\e[%d;%d~", numero, modificatore);
             lega(tasto, "cifrario-niente");
         }

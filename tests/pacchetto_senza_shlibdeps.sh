@@ -9,6 +9,9 @@ lavoro=$2
 
 fallisci() { echo "pacchetto_senza_shlibdeps: $*" >&2; exit 1; }
 
+# Without file, cpack stops before it looks for dpkg-shlibdeps at all.
+[ -x "$(command -v file)" ] ||
+  exec sh "$(dirname "$0")/salta.sh" "file is not installed (Debian: file)"
 rm -rf "$lavoro" && mkdir -p "$lavoro/programmi" || exit 1
 for programma in file dpkg; do
   percorso=$(command -v "$programma") && ln -s "$percorso" "$lavoro/programmi/"

@@ -418,8 +418,11 @@ const Modifica modifiche[] = {
      "a\x1b[5~b\x1b[6~c\x1b[2~d\x1b[15~e\x1b[24;2~f\x1b[[Ag\r", "abcdefg"},
     {"ctrl_e_alt_con_le_frecce_per_parole", "uno due\x1b[1;5DX\x01\x1b[1;3CY\r",
      "unoY Xdue"},
-    {"maiuscola_con_inizio_fine_e_canc", "bc\x1b[1;2Ha\x1b[1;5Fd\x1b[1;2D\x1b[3;5~\r",
-     "abc"},
+    // Shift-Home, Ctrl-End, Ctrl-Shift-Left, Ctrl-End as the vt220 sends
+    // it, Shift-Left, Ctrl-Delete; words apart, so that a move by words
+    // where the key moves to an end would show.
+    {"con_i_modificatori_come_senza",
+     "uno due\x1b[1;2Ha\x1b[1;5Fb\x1b[1;6Dc\x1b[4;5~\x1b[1;2D\x1b[3;5~\r", "auno cdue"},
     // Ctrl-R: the last earlier line holding the text before the cursor, as
     // plain text (as a pattern, "a." would find "abc" first).
     {"ctrl_r_trova_la_riga", "uno zebra\rkc\rzeb\x12X\r", "uno zebraX"},
