@@ -9,9 +9,6 @@ lavoro=$2
 
 fallisci() { echo "pacchetto_senza_shlibdeps: $*" >&2; exit 1; }
 
-# Without file, cpack stops before it looks for dpkg-shlibdeps at all.
-[ -x "$(command -v file)" ] ||
-  exec sh "$(dirname "$0")/salta.sh" "file is not installed (Debian: file)"
 rm -rf "$lavoro" && mkdir -p "$lavoro/programmi" || exit 1
 for programma in file dpkg; do
   percorso=$(command -v "$programma") && ln -s "$percorso" "$lavoro/programmi/"
@@ -26,5 +23,8 @@ uscita=$(PATH="$lavoro/programmi:$PATH" cpack -G DEB -B "$lavoro" \
   fallisci "cpack succeeded: $uscita"
 [[ "$uscita" == *"needs dpkg-shlibdeps"*"apt-get install dpkg-dev"* ]] ||
   fallisci "cpack failed without saying why: $uscita"
+# Without file, cpack's own packager stops too, had the check let it run.
+[[ "$uscita" != *"file utility is not available"* ]] ||
+  fallisci "cpack went on past the check: $uscita"
 ! ls "$lavoro"/*.deb >/dev/null 2>&1 || fallisci "a package was made: $(ls "$lavoro")"
 echo "pacchetto_senza_shlibdeps: cpack stopped and named dpkg-dev"
