@@ -331,7 +331,8 @@ extern "C" unsigned char niente(EditLine *, int)
 // move by words. ~/.editrc, read after, may give any of them another use.
 void legatastiestesi()
 {
-    libedit.el_set(editor, EL_ADDFN, "cifrario-niente", "Do nothing", niente);
+    const char *const inutile = "cifrario-niente";
+    libedit.el_set(editor, EL_ADDFN, inutile, "Do nothing", niente);
     auto lega = [](const char *tasto, const char *funzione) {
         libedit.el_set(editor, EL_BIND, tasto, funzione, nullptr);
     };
@@ -339,15 +340,25 @@ void legatastiestesi()
     const char *const lettere[][2] = {{"A", "ed-prev-history"}, {"B", "ed-next-history"},
                                       {"C", "ed-next-char"},    {"D", "ed-prev-char"},
                                       {"H", "ed-move-to-beg"},  {"F", "ed-move-to-end"},
-                                      {"P", "cifrario-niente"}, {"Q", "cifrario-niente"},
-                                      {"R", "cifrario-niente"}, {"S", "cifrario-niente"}};
+                                      {"P", inutile},           {"Q", inutile},
+                                      {"R", inutile},           {"S", inutile}};
     // ESC [ number ; modifier ~: Home, End and Delete; any other number is
-    // a key of no use, with or without a modifier.
-    const char *const numeri[][2] = {{"1", "ed-move-to-beg"},
-                                     {"7", "ed-move-to-beg"},
-                                     {"4", "ed-move-to-end"},
-                                     {"8", "ed-move-to-end"},
-                                     {"3", "ed-delete-next-char"}};
+    // a key of no use, with or without a modifier. Without one, these three
+    // are the library's or the program's own.
+    const struct {
+        int numero;
+        const char *funzione;
+    } numeri[] = {{1, "ed-move-to-beg"},
+                  {7, "ed-move-to-beg"},
+                  {4, "ed-move-to-end"},
+                  {8, "ed-move-to-end"},
+                  {3, "ed-delete-next-char"}};
+    auto funzionedel = [&](int numero) -> const char * {
+        for (const auto &voce : numeri)
+            if (voce.numero == numero)
+                return voce.funzione;
+        return inutile;
+    };
     char tasto[16];
     // The modifier is 1 plus a bit each for Shift, Alt, Ctrl and Meta.
     for (int modificatore = 2; modificatore <= 16; modificatore++) {
@@ -361,24 +372,21 @@ void legatastiestesi()
             std::snprintf(tasto, sizeof tasto, "\\e[1;%d%s", modificatore, lettera[0]);
             lega(tasto, funzione);
         }
-        for (const auto &numero : numeri) {
-            std::snprintf(tasto, sizeof tasto, "\\e[%s;%d~", numero[0], modificatore);
-            lega(tasto, numero[1]);
-        }
     }
-    for (int numero = 2; numero <= 34; numero++) {
-        if (numero == 3 || numero == 4 || numero == 7 || numero == 8)
-            continue;
-        std::snprintf(tasto, sizeof tasto, "\\e[%d~", numero);
-        lega(tasto, "cifrario-niente");
+    for (int numero = 1; numero <= 34; numero++) {
+        const char *funzione = funzionedel(numero);
+        if (funzione == inutile) {
+            std::snprintf(tasto, sizeof tasto, "\\e[%d~", numero);
+            lega(tasto, funzione);
+        }
         for (int modificatore = 2; modificatore <= 16; modificatore++) {
             std::snprintf(tasto, sizeof tasto, "\\e[%d;%d~", numero, modificatore);
-            lega(tasto, "cifrario-niente");
+            lega(tasto, funzione);
         }
     }
     // The Linux console's F1 to F5.
     for (const char *fn : {"\\e[[A", "\\e[[B", "\\e[[C", "\\e[[D", "\\e[[E"})
-        lega(fn, "cifrario-niente");
+        lega(fn, inutile);
 }
 
 bool soloascii(locale_t locale)
@@ -601,11 +609,12 @@ bool leggiriga()
     std::fflush(stdout);
     // The line's bytes, in the user's locale as it was typed: the library's
     // own narrow copy can be shorter than the length it gives.
-    if (letta != nullptr && lunghezza > 0)
+    const bool letto = letta != nullptr && lunghezza > 0;
+    if (letto)
         riga = inbyte(letta, letta + lunghezza);
     lasciaterminale();
     trovato = -1;
-    if (letta == nullptr || lunghezza <= 0)
+    if (!letto)
         return false;
     ricorda(riga);
     return true;
