@@ -9,6 +9,10 @@ void apriconsole();
 // Empties the console and puts the cursor at the top-left corner.
 void pulisci();
 
+// Whether the user's characters are encoded in UTF-8, for a pipe as for a
+// terminal: where they are, a character is never cut in two.
+bool testoutf8();
+
 // Shows the press-any-key message and waits for one key, which the program's
 // own reads never see.
 void pausa();

@@ -4,14 +4,21 @@
 #include "console.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 
+#include <langinfo.h>
 #include <unistd.h>
+
+std::string schermata;
 
 namespace {
 
 const char testopausa[] = "Premere un tasto per continuare . . . ";
+// The screen's record keeps this much, whole lines, however long the
+// program goes without a clear.
+const size_t schermatamassima = 16384;
 
 bool interminale = false; // standard input is a terminal
 
@@ -31,8 +38,10 @@ bool scrivitutto(const char *da, const char *fine)
 // On a terminal, output waits here until a read or a pause needs it on
 // screen, as it would in std::cout's own buffer. Its last line is the one
 // the key is read on, which the reader draws itself once it has the keys.
+// What leaves since the last clear is kept, to be drawn again.
 struct Schermo : std::streambuf {
     char spazio[8192];
+    const char *pulito = nullptr; // the last clear ends here, in `spazio`
 
     Schermo() { setp(spazio, spazio + sizeof spazio); }
 
@@ -41,6 +50,8 @@ struct Schermo : std::streambuf {
     bool scrivi(const char *fine)
     {
         const char *da = pbase();
+        suschermo(std::string(pulito != nullptr ? pulito : da, fine));
+        pulito = nullptr;
         setp(spazio, spazio + sizeof spazio);
         return scrivitutto(da, fine);
     }
@@ -64,11 +75,26 @@ struct Schermo : std::streambuf {
         riga.assign(inizio, static_cast<size_t>(pptr() - inizio));
         return scrivi(inizio);
     }
+
+    void pulisci()
+    {
+        schermata.clear();
+        pulito = pptr();
+    }
 };
 
 Schermo *schermo = nullptr;
 
 } // namespace
+
+void suschermo(const std::string &testo)
+{
+    schermata += testo;
+    if (schermata.size() <= schermatamassima)
+        return;
+    const size_t via = schermata.find('\n', schermata.size() - schermatamassima / 2);
+    schermata.erase(0, via == std::string::npos ? schermata.size() : via + 1);
+}
 
 bool prendiriga(std::string &riga)
 {
@@ -87,24 +113,37 @@ void apriconsole()
     cercadescrizione();
     // Piped or redirected input: nothing of the terminal is touched.
     interminale = apriterminale();
+    if (!interminale) {
+        senzaincollati();
+        return;
+    }
+    // Whatever was typed and never read is not the shell's to run.
+    std::atexit(svuotaingresso);
     // The reader's echo, and the marks around a paste, belong on a screen,
     // not in a redirected output.
-    if (!interminale || !isatty(STDOUT_FILENO)) {
+    if (!isatty(STDOUT_FILENO)) {
         senzaincollati();
+        apririghe(false);
         return;
     }
     // Never destroyed: std::cout is flushed at exit, after static objects
     // are gone.
     schermo = new Schermo;
     std::cout.rdbuf(schermo);
-#ifdef CIFRARIO_LIBEDIT
-    apririghe();
-#endif
+    apririghe(disegnabile());
+}
+
+bool testoutf8()
+{
+    static const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, localeutente()), "UTF-8") == 0;
+    return utf8;
 }
 
 void pulisci()
 {
     std::cout.write(pulizia.byte, static_cast<std::streamsize>(pulizia.lunghezza));
+    if (schermo != nullptr)
+        schermo->pulisci();
 }
 
 void pausa()
@@ -114,7 +153,7 @@ void pausa()
     // character belongs to the program. On a terminal the key must not meet
     // the kernel's line mode: the terminal changes before the message shows.
     if (interminale) {
-        tienitasti();
+        tienitasti(false);
         std::string riga;
         if (prendiriga(riga) && !scrivitutto(riga.data(), riga.data() + riga.size()))
             std::cout.setstate(std::ios::badbit);

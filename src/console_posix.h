@@ -3,8 +3,13 @@
 #ifndef CIFRARIO_CONSOLE_POSIX_H
 #define CIFRARIO_CONSOLE_POSIX_H
 
+#include <climits>
 #include <cstddef>
+#include <cwchar>
 #include <string>
+#include <vector>
+
+#include <locale.h>
 
 // A control string of the terminal's, copied out of its description.
 struct Sequenza {
@@ -12,17 +17,23 @@ struct Sequenza {
     size_t lunghezza;
 };
 
+// What the line editor needs of the terminal to draw a line again.
+struct Mosse {
+    Sequenza su;    // the cursor up a row
+    Sequenza sotto; // the screen cleared from the cursor down
+    bool avvolge;   // a character in the last column moves the cursor on at once
+};
+
 // descrizione_posix.cpp: what the description of TERM says, looked up once.
-extern Sequenza pulizia;         // clear the screen (and its scrollback)
-extern Sequenza incollaattiva;   // bracketed paste on, or empty
-extern Sequenza incollaspenta;   // and off
-extern Sequenza inizioincollato; // what a paste starts with
-extern Sequenza fineincollato;   // and ends with
-extern Sequenza suriga;          // the cursor up a row, or empty
-extern Sequenza cancellasotto;   // the screen cleared from the cursor down
+extern Sequenza pulizia;       // clear the screen (and its scrollback)
+extern Sequenza incollaattiva; // bracketed paste on, or empty
+extern Sequenza incollaspenta; // and off
+extern Mosse mosse;            // empty where the terminal lacks them
 void cercadescrizione();
 // A terminal that cannot say where a paste begins and ends gets none.
 void senzaincollati();
+// Whether the editor can draw its line on this terminal.
+bool disegnabile();
 
 // terminale_posix.cpp: the terminal's settings and the signals.
 
@@ -30,38 +41,192 @@ void senzaincollati();
 // False, with nothing touched, when standard input is no terminal.
 bool apriterminale();
 
-// Keys wait, unechoed, out of the kernel's line mode, until the next change.
-void tienitasti();
-
-// The terminal goes to the mode that `prepara` sets, with the signals held;
-// whatever `prepara` left is the mode to come back to after a stop. With
-// `comeera`, the terminal is first put back as found, for a line library
-// run there to learn the user's settings from it.
-void adottaterminale(void (*prepara)(), bool comeera);
-
-// Gives the terminal `fd` the settings the user's had when the program
-// started: for a library to read them from it.
-bool copiaoriginale(int fd);
+// Keys wait, unechoed, out of the kernel's line mode, until the next
+// change: for the pause, or, with `perriga`, for the line editor, which
+// also takes the keys that the kernel's extensions would.
+void tienitasti(bool perriga);
 
 // The terminal as it was found.
 void ripristinaterminale();
 
-// Waits until a key can be read from the terminal, or until the process
-// was continued after a stop (whatever is on screen needs drawing again) or
-// the window changed size, while the terminal was changed.
-enum Risveglio { tasto, ripresa, ridimensionamento };
-Risveglio attenditasto();
+// Keys typed and not read are dropped, so that none reaches whoever reads
+// the terminal next; only while the terminal is the program's.
+void svuotaingresso();
 
-// tasti_posix.cpp: keys, read one at a time from the terminal.
+// The editing characters the user set (stty erase, kill, werase, eof); 0
+// where one is disabled.
+struct Caratteri {
+    unsigned char cancella;
+    unsigned char uccidi;
+    unsigned char parola;
+    unsigned char fine;
+};
+Caratteri caratteriutente();
+
+// Waits until a byte can be read from the terminal, or until the process
+// was continued after a stop (whatever is on screen needs drawing again) or
+// the window changed size, while the terminal was changed; or until
+// `millisecondi` have passed, where that is not negative.
+enum Risveglio { tasto, ripresa, ridimensionamento, scaduto, chiuso };
+Risveglio attenditasto(int millisecondi);
+
+// tasti_posix.cpp: keys as the terminal sends them, decoded whole.
+
+// The modifiers held, as xterm counts them in its parameter, less one.
+const unsigned conmaiuscole = 1;
+const unsigned conalt = 2;
+const unsigned conctrl = 4;
+const unsigned conmeta = 8;
+
+enum Nome {
+    nessuno,   // read whole, and of no use: a reply, a report, a byte not valid
+    carattere, // text: one character, in `byte`
+    controllo, // a control character, in `codice`
+    esc,       // Escape, alone
+    su,
+    giu,
+    sinistra,
+    destra,
+    inizio,
+    fine,
+    canc,
+    incollainizio,
+    incollafine,
+};
+
+// One character of text, as typed.
+struct Carattere {
+    char byte[MB_LEN_MAX];
+    unsigned char lunghezza;
+    signed char larghezza; // the columns it takes: 0 for a combining mark
+    bool alfanumerico;     // it belongs to a word
+};
+
+struct Tasto {
+    Nome nome;
+    unsigned modificatori;
+    unsigned char codice; // a control character's byte
+    Carattere carattere;  // the text typed
+};
+
+// A key being read, a byte at a time. `locale` gives the user's characters
+// when a byte that is not ASCII comes; null, the thread's own locale.
+struct Decodifica {
+    int fase;
+    bool alt; // an Esc came before the key
+    unsigned parametri[4];
+    int quanti;        // parameters started
+    bool segreto;      // a private marker (< = > ?) or an intermediate came
+    int sotto;          // sub-parameters so far in this parameter, after :
+    unsigned alternato; // the first sub-parameter: a key's shifted form
+    int restano;       // bytes of an old mouse report still to come
+    std::mbstate_t stato;
+    char byte[MB_LEN_MAX];
+    unsigned char lunghezza;
+    locale_t (*locale)();
+};
+
+enum Passo {
+    assorbito, // the byte belongs to a key still coming
+    pronto,    // the key is whole
+    ripeti,    // the key is whole without the byte, which starts another
+};
+
+Passo avanza(Decodifica &decodifica, unsigned char byte, Tasto &tasto);
+// No byte came within a short wait: a key started is taken as it stands.
+bool scadenza(Decodifica &decodifica, Tasto &tasto);
+// A key has started and not ended.
+bool aperto(const Decodifica &decodifica);
+
+// How long the rest of a key's bytes may take to follow its first one, and
+// how long a paste may pause before it counts as ended without its mark.
+const int attesaseguito = 100;   // milliseconds
+const int attesaincollato = 1000; // milliseconds
+
+// One byte of the keys: one that came after a key and was given back, or a
+// new one from the terminal, waited for at most `millisecondi` (forever if
+// negative). `tasto` when it is in `c`.
+Risveglio leggibyte(unsigned char &c, int millisecondi);
+// Gives `c` back: the next read gets it first; or takes it, if there is one.
+void rendibyte(unsigned char c);
+bool resobyte(unsigned char &c);
 
 // Consumes exactly one key press, whatever number of bytes it sends; a
 // whole paste is one key. After a stop and a continue, `riga` is written
 // again, as the line the key is waited on.
 void leggitasto(const std::string &riga);
 
-// The text of a paste whose start was just read, up to its end; at most
-// `massimo` bytes of it are kept, and the rest is read and dropped.
-void leggiincollato(std::string &testo, size_t massimo);
+// The user's locale, as the environment gives it, and the one the editor
+// reads keys in: the same, unless it knows only ASCII, when terminals send
+// UTF-8. Looked up when first needed; the program itself folds in "C".
+locale_t localeutente();
+locale_t localetasti();
+
+// editore_posix.cpp: a line being edited, and what each key does to it,
+// with no terminal: the table tests drive it directly.
+
+using Testo = std::vector<Carattere>;
+
+// The lines typed in this run, the oldest first.
+using Cronologia = std::vector<Testo>;
+
+// A line holds at most as much as the kernel's own would.
+const size_t rigamassima = 4095;
+
+struct Riga {
+    Testo testo;
+    size_t cursore = 0; // where in `testo`, always at a character's start
+    size_t byte = 0;    // bytes in `testo`
+    Testo tagliato;     // the text the last cut took, for Ctrl-Y
+    // The line shown from the history: -1 the line being typed, kept in
+    // `incorso` meanwhile; 0 the newest.
+    int ricordo = -1;
+    Testo incorso;
+    std::string cercato; // what a search looks for, while it goes on
+    bool cercando = false;
+    bool incollando = false;
+    Testo incollato;             // the paste so far, put in at its end
+    size_t byteincollati = 0;
+    unsigned char finoriga = 0;  // the paste's last key was this line end
+    bool campanello = false; // a key was refused
+};
+
+enum Effetto {
+    niente,     // nothing changed: nothing to draw
+    cambiata,   // the line is drawn again
+    ridisegno,  // the whole screen is drawn again, then the line
+    accettata,  // Enter: the line is done
+    finita,     // the end of input, on an empty line
+};
+
+Effetto premi(Riga &riga, Cronologia &cronologia, const Tasto &tasto,
+              const Caratteri &caratteri);
+// A paste whose end mark never came ends here.
+Effetto chiudiincollato(Riga &riga);
+// The line done, into the history as far as a search through it stays
+// quick; the state is ready for the next.
+void ricorda(Riga &riga, Cronologia &cronologia);
+std::string inbyte(const Testo &testo);
+
+// disegno_posix.cpp: the prompt and the line as bytes for the terminal.
+
+struct Finestra {
+    int righe;
+    int colonne;
+};
+
+// What the last drawing left on screen: the cursor's row below the
+// prompt's first, and where a row scrolled sideways starts.
+struct Disegnata {
+    int rigacursore = 0;
+    size_t inizio = 0;
+};
+
+// From wherever the last drawing left the cursor: the prompt (tabs
+// expanded) and the line, the cursor where it belongs; with `finale`, the
+// cursor at the end and the line ended. One string, for one write.
+std::string disegna(const std::string &richiesta, const Riga &riga, Finestra finestra,
+                    const Mosse &mosse, Disegnata &disegnata, bool finale);
 
 // console_posix.cpp: the screen.
 
@@ -69,7 +234,13 @@ void leggiincollato(std::string &testo, size_t massimo);
 // over to whoever reads the next key to draw it.
 bool prendiriga(std::string &riga);
 
-// righe_posix.cpp: gives std::cin to the line editor.
-void apririghe();
+// What the screen shows since its last clear, as written; only kept while
+// lines are edited.
+extern std::string schermata;
+void suschermo(const std::string &testo);
+
+// righe_posix.cpp: gives std::cin the program's own reader; the line editor
+// where `edita`, else the kernel's own line.
+void apririghe(bool edita);
 
 #endif

@@ -79,17 +79,32 @@ void interprete(const char comando[])
     std::system(comando);
 }
 
+// Keys typed and never read are not the command interpreter's to run.
+void svuotaingresso()
+{
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+}
+
 } // namespace
 
 void apriconsole()
 {
     ingressoconsole = console(STD_INPUT_HANDLE);
     uscitaconsole = console(STD_OUTPUT_HANDLE);
+    if (ingressoconsole)
+        std::atexit(svuotaingresso);
     // Never destroyed: std::cout is flushed at exit, after static objects
     // are gone. A pipe or a file keeps the runtime's own buffer, and its
     // bytes stay what they are.
     if (uscitaconsole)
         std::cout.rdbuf(new Console(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
+// The console's code page says how typed characters are encoded, and it
+// is the same one whether the input is the console or a pipe.
+bool testoutf8()
+{
+    return GetConsoleCP() == CP_UTF8;
 }
 
 void pulisci()

@@ -1,5 +1,6 @@
-// The terminal's description: how it clears the screen, how a line is
-// drawn again, and how it marks a paste, looked up once at start for TERM.
+// The terminal's description: how it clears the screen, how the editor
+// moves over its line, and how it marks a paste, looked up once at start
+// for TERM.
 #include "console_posix.h"
 
 #include <cstring>
@@ -7,76 +8,86 @@
 
 #include <unistd.h>
 
-#ifdef CIFRARIO_TERMINFO
 #include <term.h> // last: it defines macros with common names
-#endif
 
 Sequenza pulizia = {};
 Sequenza incollaattiva = {};
 Sequenza incollaspenta = {};
-Sequenza inizioincollato = {};
-Sequenza fineincollato = {};
-Sequenza suriga = {};
-Sequenza cancellasotto = {};
+Mosse mosse = {};
 
 namespace {
 
 // The clear as today's terminals take it, for a terminal nobody describes.
 const char pulizianota[] = "\x1b[H\x1b[2J\x1b[3J";
+// The marks around a paste that the keys are read with.
+const char inizionoto[] = "\x1b[200~";
+const char finenota[] = "\x1b[201~";
 
-#ifdef CIFRARIO_TERMINFO
-// The string is copied: the line library reads the description again later
-// and replaces the current one. Its padding marks ($<5>, $<1/>) are left
-// out, so that a terminal and a pipe get the same bytes: no terminal of
-// today needs the delay.
-void aggiungi(Sequenza &sequenza, const char *nome)
+// The string is copied out of the description. Its padding marks ($<5>,
+// $<1/>) are left out, so that a terminal and a pipe get the same bytes: no
+// terminal of today needs the delay.
+Sequenza cerca(const char *nome)
 {
+    Sequenza sequenza = {};
     const char *valore = tigetstr(const_cast<char *>(nome));
     if (valore == nullptr || valore == reinterpret_cast<char *>(-1))
-        return;
+        return sequenza;
     for (const char *c = valore; *c != '\0'; c++) {
         if (c[0] == '$' && c[1] == '<' && std::strchr(c, '>') != nullptr)
             c = std::strchr(c, '>');
         else if (sequenza.lunghezza < sizeof sequenza.byte)
             sequenza.byte[sequenza.lunghezza++] = *c;
     }
+    return sequenza;
+}
+
+void aggiungi(Sequenza &a, const Sequenza &b)
+{
+    for (size_t k = 0; k < b.lunghezza && a.lunghezza < sizeof a.byte; k++)
+        a.byte[a.lunghezza++] = b.byte[k];
+}
+
+bool uguale(const Sequenza &sequenza, const char *testo)
+{
+    return sequenza.lunghezza == std::strlen(testo) &&
+           std::memcmp(sequenza.byte, testo, sequenza.lunghezza) == 0;
+}
+
+bool vuota(const Sequenza &sequenza)
+{
+    return sequenza.lunghezza == 0;
 }
 
 // The clear of TERM's entry, then its E3 (clear the scrollback) when it has
 // one; an entry without a clear leaves the screen as it is. Bracketed paste
-// only where the entry has all four of its strings.
-bool cerca()
+// only where the entry has all four of its strings, with the marks the
+// keys are read with.
+bool leggi()
 {
     int esito = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &esito) != 0)
         return false;
-    aggiungi(pulizia, "clear");
-    if (pulizia.lunghezza > 0)
-        aggiungi(pulizia, "E3");
-    aggiungi(suriga, "cuu1");
-    aggiungi(cancellasotto, "ed");
-    aggiungi(incollaattiva, "BE");
-    aggiungi(incollaspenta, "BD");
-    aggiungi(inizioincollato, "PS");
-    aggiungi(fineincollato, "PE");
-    if (incollaattiva.lunghezza == 0 || incollaspenta.lunghezza == 0 ||
-        inizioincollato.lunghezza == 0 || fineincollato.lunghezza == 0)
+    pulizia = cerca("clear");
+    if (!vuota(pulizia))
+        aggiungi(pulizia, cerca("E3"));
+    mosse.su = cerca("cuu1");
+    mosse.sotto = cerca("ed");
+    mosse.avvolge = tigetflag(const_cast<char *>("am")) > 0 &&
+                    tigetflag(const_cast<char *>("xenl")) <= 0;
+    incollaattiva = cerca("BE");
+    incollaspenta = cerca("BD");
+    if (vuota(incollaattiva) || vuota(incollaspenta) ||
+        !uguale(cerca("PS"), inizionoto) || !uguale(cerca("PE"), finenota))
         senzaincollati();
     del_curterm(cur_term);
     return true;
 }
-#else
-bool cerca()
-{
-    return false;
-}
-#endif
 
 } // namespace
 
 void cercadescrizione()
 {
-    if (cerca())
+    if (leggi())
         return;
     std::memcpy(pulizia.byte, pulizianota, std::size(pulizianota) - 1);
     pulizia.lunghezza = std::size(pulizianota) - 1;
@@ -84,7 +95,11 @@ void cercadescrizione()
 
 void senzaincollati()
 {
-    for (Sequenza *sequenza :
-         {&incollaattiva, &incollaspenta, &inizioincollato, &fineincollato})
-        sequenza->lunghezza = 0;
+    incollaattiva.lunghezza = 0;
+    incollaspenta.lunghezza = 0;
+}
+
+bool disegnabile()
+{
+    return !vuota(mosse.su) && !vuota(mosse.sotto) && !vuota(pulizia);
 }

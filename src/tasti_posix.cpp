@@ -1,136 +1,530 @@
-// Keys read from the terminal one at a time, as the pause and a paste need
-// them: whole keys, whatever number of bytes each sends.
+// Keys as terminals send them, each read whole: the grammar of ECMA-48's
+// control sequences and strings, with the forms of xterm, rxvt, kitty and
+// the Linux console beside it. A key the program knows acts; any other
+// sequence is consumed to its end and does nothing, so that no tail of it
+// is ever taken for text.
 #include "console_posix.h"
 
 #include <cerrno>
 #include <cstring>
+#include <cwctype>
 
-#include <poll.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 namespace {
 
-// How long the rest of a key's bytes may take to follow its first one.
-const int attesaseguito = 100; // milliseconds
-// How long a paste may pause before it counts as ended without its mark.
-const int attesaincollato = 1000; // milliseconds
+enum Fase {
+    riposo,     // between keys
+    dopoesc,    // after ESC
+    csi,        // ESC [: parameters, intermediates, a final byte
+    ss3,        // ESC O: parameters and a final byte
+    console,    // ESC [ [: the Linux console's function keys
+    topo,       // ESC [ M: an old mouse report's three bytes
+    stringa,    // OSC, DCS, APC, PM, SOS: up to BEL or ST
+    stringaesc, // an ESC within the string: ST, or its end
+    multibyte,  // a character not yet whole
+};
 
-// One more byte of a key; waits at most `millisecondi`.
-bool leggibyte(unsigned char &c, int millisecondi)
+void azzera(Decodifica &d)
 {
-    for (;;) {
-        pollfd attesa = {STDIN_FILENO, POLLIN, 0};
-        int pronti = poll(&attesa, 1, millisecondi);
-        if (pronti < 0 && errno == EINTR)
-            continue;
-        if (pronti <= 0)
-            return false;
-        ssize_t letti = read(STDIN_FILENO, &c, 1);
-        if (letti < 0 && errno == EINTR)
-            continue;
-        return letti == 1;
+    locale_t (*locale)() = d.locale;
+    d = Decodifica{};
+    d.locale = locale;
+}
+
+Passo fatto(Decodifica &d, Tasto &t, Nome nome, unsigned modificatori = 0)
+{
+    t = Tasto{};
+    t.nome = nome;
+    t.modificatori = modificatori | (d.alt ? conalt : 0);
+    azzera(d);
+    return pronto;
+}
+
+Passo fattocontrollo(Decodifica &d, Tasto &t, unsigned char byte, unsigned modificatori = 0)
+{
+    fatto(d, t, controllo, modificatori);
+    t.codice = byte;
+    return pronto;
+}
+
+Passo fattoascii(Decodifica &d, Tasto &t, char c, unsigned modificatori = 0)
+{
+    fatto(d, t, carattere, modificatori);
+    t.carattere.byte[0] = c;
+    t.carattere.lunghezza = 1;
+    t.carattere.larghezza = 1;
+    t.carattere.alfanumerico = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    return pronto;
+}
+
+// The calls that depend on the user's characters run in the user's locale.
+locale_t entra(const Decodifica &d)
+{
+    return d.locale != nullptr ? uselocale(d.locale()) : nullptr;
+}
+
+void esci(locale_t prima)
+{
+    if (prima != nullptr)
+        uselocale(prima);
+}
+
+// The character `w`, whose bytes are in `byte`; a control character is no
+// text, and one the locale cannot size takes a column.
+Passo fattocarattere(Decodifica &d, Tasto &t, wchar_t w, const char *byte,
+                     size_t lunghezza, unsigned modificatori)
+{
+    if (std::iswcntrl(static_cast<wint_t>(w)))
+        return fatto(d, t, nessuno);
+    const int larghezza = wcwidth(w);
+    const bool alfanumerico = std::iswalnum(static_cast<wint_t>(w));
+    char copia[MB_LEN_MAX];
+    std::memcpy(copia, byte, lunghezza); // `byte` may be the decoder's own
+    fatto(d, t, carattere, modificatori);
+    std::memcpy(t.carattere.byte, copia, lunghezza);
+    t.carattere.lunghezza = static_cast<unsigned char>(lunghezza);
+    t.carattere.larghezza = static_cast<signed char>(larghezza < 0 ? 1 : larghezza);
+    t.carattere.alfanumerico = alfanumerico;
+    return pronto;
+}
+
+// One more byte of a character that is not ASCII. A byte that cannot
+// belong to it drops what came before, and starts afresh.
+Passo continuacarattere(Decodifica &d, unsigned char byte, Tasto &t)
+{
+    const locale_t prima = entra(d);
+    const char c = static_cast<char>(byte);
+    wchar_t w = 0;
+    const size_t esito = std::mbrtowc(&w, &c, 1, &d.stato);
+    Passo passo = assorbito;
+    if (esito == static_cast<size_t>(-2) && d.lunghezza < sizeof d.byte) {
+        d.byte[d.lunghezza++] = c;
+        d.fase = multibyte;
+    } else if (esito == static_cast<size_t>(-2) || esito == static_cast<size_t>(-1)) {
+        passo = d.fase == multibyte ? ripeti : pronto;
+        fatto(d, t, nessuno);
+    } else {
+        d.byte[d.lunghezza++] = c;
+        passo = fattocarattere(d, t, w, d.byte, d.lunghezza, 0);
+    }
+    esci(prima);
+    return passo;
+}
+
+// A key reported by its character: kitty's CSI u, xterm's modifyOtherKeys.
+Passo altrachiave(Decodifica &d, Tasto &t, unsigned codice, unsigned modificatori,
+                  unsigned alternato)
+{
+    switch (codice) {
+    case 13:
+        return fattocontrollo(d, t, '\r', modificatori);
+    case 9:
+        return fattocontrollo(d, t, '\t', modificatori);
+    case 27:
+        return fatto(d, t, esc, modificatori);
+    case 127:
+    case 8:
+        return fattocontrollo(d, t, static_cast<unsigned char>(codice), modificatori);
+    default:
+        break;
+    }
+    const bool lettera = (codice | 0x20) >= 'a' && (codice | 0x20) <= 'z';
+    if ((modificatori & conctrl) && (lettera || (codice >= '@' && codice <= '_')))
+        return fattocontrollo(d, t, static_cast<unsigned char>(codice & 0x1f),
+                              modificatori & ~(conctrl | conmaiuscole));
+    // Kitty's own keys (the keypad, media keys) sit in the private use area.
+    if (codice < 0x20 || codice == 0x7f || (codice >= 0xe000 && codice <= 0xf8ff) ||
+        codice > 0x10ffff)
+        return fatto(d, t, nessuno);
+    if ((modificatori & conmaiuscole) && alternato != 0)
+        codice = alternato;
+    else if ((modificatori & conmaiuscole) && codice >= 'a' && codice <= 'z')
+        codice -= 'a' - 'A';
+    modificatori &= ~conmaiuscole;
+    if (codice < 0x80)
+        return fattoascii(d, t, static_cast<char>(codice), modificatori);
+    const locale_t prima = entra(d);
+    char byte[MB_LEN_MAX];
+    std::mbstate_t stato = {};
+    const size_t lunghezza = std::wcrtomb(byte, static_cast<wchar_t>(codice), &stato);
+    const Passo passo =
+        lunghezza == static_cast<size_t>(-1)
+            ? fatto(d, t, nessuno)
+            : fattocarattere(d, t, static_cast<wchar_t>(codice), byte, lunghezza,
+                             modificatori);
+    esci(prima);
+    return passo;
+}
+
+// ESC [ number ~, and rxvt's ^ $ @ after the number for Ctrl, Shift, both.
+Passo tilde(Decodifica &d, Tasto &t, unsigned numero, unsigned modificatori)
+{
+    switch (numero) {
+    case 1:
+    case 7:
+        return fatto(d, t, inizio, modificatori);
+    case 4:
+    case 8:
+        return fatto(d, t, fine, modificatori);
+    case 3:
+        return fatto(d, t, canc, modificatori);
+    case 200:
+        return fatto(d, t, incollainizio);
+    case 201:
+        return fatto(d, t, incollafine);
+    case 27:
+        if (d.quanti >= 3)
+            return altrachiave(d, t, d.parametri[2], modificatori, 0);
+        return fatto(d, t, nessuno);
+    default:
+        return fatto(d, t, nessuno);
     }
 }
 
-// The key's first byte, waited for as long as it takes. After a stop and
-// a continue the shell has written over the screen: the line shows again.
-bool leggiprimobyte(unsigned char &c, const std::string &riga)
+// The cursor keys, the same after ESC [ and after ESC O; rxvt sends the
+// arrows with a modifier as lowercase finals.
+Nome cursore(unsigned char finale)
 {
-    for (;;) {
-        const Risveglio risveglio = attenditasto();
-        if (risveglio == ripresa)
-            (void)!write(STDOUT_FILENO, riga.data(), riga.size());
-        if (risveglio != tasto)
-            continue;
-        ssize_t letti = read(STDIN_FILENO, &c, 1);
-        if (letti < 0 && errno == EINTR)
-            continue;
-        return letti == 1;
+    switch (finale) {
+    case 'A':
+    case 'a':
+        return su;
+    case 'B':
+    case 'b':
+        return giu;
+    case 'C':
+    case 'c':
+        return destra;
+    case 'D':
+    case 'd':
+        return sinistra;
+    case 'H':
+        return inizio;
+    case 'F':
+        return fine;
+    default:
+        return nessuno;
     }
 }
 
-// Escape sequences: ESC [ parameters final, ESC O final, or ESC and one
-// byte (Alt with a key). A lone ESC is the Escape key. Its bytes, ESC
-// included, are kept in `sequenza`.
-void leggisequenza(std::string &sequenza)
+// The modifier in the parameter `k`: xterm's 1 plus a bit for each.
+unsigned modificatore(const Decodifica &d, int k)
 {
-    unsigned char c;
-    if (!leggibyte(c, attesaseguito))
-        return;
-    sequenza += static_cast<char>(c);
-    if (c == 'O') {
-        if (leggibyte(c, attesaseguito))
-            sequenza += static_cast<char>(c);
-        return;
-    }
-    if (c != '[')
-        return;
-    for (int k = 0; k < 32 && leggibyte(c, attesaseguito); k++) {
-        sequenza += static_cast<char>(c);
-        if (c >= 0x40 && c <= 0x7e)
-            return;
+    return d.quanti > k && d.parametri[k] >= 1 ? d.parametri[k] - 1 : 0;
+}
+
+Passo finalecsi(Decodifica &d, Tasto &t, unsigned char finale)
+{
+    if (d.segreto)
+        return fatto(d, t, nessuno);
+    const unsigned numero = d.quanti >= 1 ? d.parametri[0] : 0;
+    const unsigned modificatori = modificatore(d, 1);
+    const bool solonumero = d.quanti == 1;
+    if (cursore(finale) != nessuno) // rxvt's lowercase: with Shift
+        return fatto(d, t, cursore(finale), finale >= 'a' ? conmaiuscole : modificatori);
+    switch (finale) {
+    case '~':
+        return tilde(d, t, numero, modificatori);
+    case '^':
+        return solonumero ? tilde(d, t, numero, conctrl) : fatto(d, t, nessuno);
+    case '$':
+        return solonumero ? tilde(d, t, numero, conmaiuscole) : fatto(d, t, nessuno);
+    case '@':
+        return solonumero ? tilde(d, t, numero, conctrl | conmaiuscole)
+                          : fatto(d, t, nessuno);
+    case 'u':
+        return altrachiave(d, t, numero, modificatori, d.alternato);
+    default:
+        return fatto(d, t, nessuno);
     }
 }
 
-bool uguale(const std::string &byte, const Sequenza &sequenza)
+// ESC O: application mode's cursor keys and keypad, with a modifier before
+// the final in old xterms, and rxvt's Ctrl with an arrow.
+Passo finaless3(Decodifica &d, Tasto &t, unsigned char finale)
 {
-    return sequenza.lunghezza > 0 && byte.size() == sequenza.lunghezza &&
-           std::memcmp(byte.data(), sequenza.byte, sequenza.lunghezza) == 0;
+    const unsigned modificatori = d.quanti >= 2 ? modificatore(d, 1) : modificatore(d, 0);
+    const char tastierino[] = "*+,-./0123456789"; // j to y
+    if (cursore(finale) != nessuno) // rxvt's lowercase: with Ctrl
+        return fatto(d, t, cursore(finale), finale >= 'a' ? conctrl : modificatori);
+    switch (finale) {
+    case 'M':
+        return fattocontrollo(d, t, '\r', modificatori);
+    case 'X':
+        return fattoascii(d, t, '=');
+    default:
+        if (finale >= 'j' && finale <= 'y')
+            return fattoascii(d, t, tastierino[finale - 'j']);
+        return fatto(d, t, nessuno);
+    }
 }
 
-bool finiscecon(const std::string &byte, const Sequenza &sequenza)
+// A parameter byte, 0x30 to 0x3f: digits, separators, private markers.
+void parametro(Decodifica &d, unsigned char byte)
 {
-    return byte.size() >= sequenza.lunghezza &&
-           std::memcmp(byte.data() + byte.size() - sequenza.lunghezza, sequenza.byte,
-                       sequenza.lunghezza) == 0;
+    if (d.quanti == 0)
+        d.quanti = 1;
+    if (byte >= '0' && byte <= '9') {
+        const unsigned cifra = byte - '0';
+        unsigned *valore = nullptr;
+        if (d.sotto == 0 && d.quanti <= 4)
+            valore = &d.parametri[d.quanti - 1];
+        else if (d.sotto == 1 && d.quanti == 1)
+            valore = &d.alternato;
+        if (valore != nullptr && *valore < 1000000)
+            *valore = *valore * 10 + cifra;
+    } else if (byte == ';') {
+        d.quanti++;
+        d.sotto = 0;
+    } else if (byte == ':') {
+        d.sotto++;
+    } else {
+        d.segreto = true;
+    }
+}
+
+Passo incsi(Decodifica &d, unsigned char byte, Tasto &t)
+{
+    const bool appenainiziata = d.quanti == 0 && !d.segreto;
+    if (appenainiziata && byte == '[') {
+        d.fase = console;
+        return assorbito;
+    }
+    if (appenainiziata && byte == 'M') {
+        d.fase = topo;
+        d.restano = 3;
+        return assorbito;
+    }
+    if (byte >= 0x30 && byte <= 0x3f) {
+        parametro(d, byte);
+        return assorbito;
+    }
+    // rxvt ends a key with $ after its number: elsewhere $ is an
+    // intermediate, as in a DECRPM reply, which has two parameters.
+    if (byte == '$' && d.quanti == 1 && !d.segreto && d.sotto == 0)
+        return finalecsi(d, t, byte);
+    if (byte >= 0x20 && byte <= 0x2f) {
+        d.segreto = true;
+        return assorbito;
+    }
+    if (byte >= 0x40 && byte <= 0x7e)
+        return finalecsi(d, t, byte);
+    fatto(d, t, nessuno); // cut short by a byte that has no place in it
+    return ripeti;
+}
+
+Passo inss3(Decodifica &d, unsigned char byte, Tasto &t)
+{
+    if ((byte >= '0' && byte <= '9') || byte == ';') {
+        parametro(d, byte);
+        return assorbito;
+    }
+    if (byte >= 0x40 && byte <= 0x7e)
+        return finaless3(d, t, byte);
+    fatto(d, t, nessuno);
+    return ripeti;
+}
+
+Passo dopoescape(Decodifica &d, unsigned char byte, Tasto &t)
+{
+    switch (byte) {
+    case '[':
+        d.fase = csi;
+        return assorbito;
+    case 'O':
+        d.fase = ss3;
+        return assorbito;
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X':
+        d.fase = stringa;
+        return assorbito;
+    case 0x1b:
+        // ESC ESC: Alt with the key that follows, as rxvt sends it.
+        if (!d.alt) {
+            d.alt = true;
+            return assorbito;
+        }
+        fatto(d, t, esc);
+        return ripeti;
+    default:
+        // Alt with a key.
+        d.alt = true;
+        d.fase = riposo;
+        return avanza(d, byte, t);
+    }
 }
 
 } // namespace
 
-void leggitasto(const std::string &riga)
+Passo avanza(Decodifica &d, unsigned char byte, Tasto &t)
 {
-    unsigned char c;
-    if (!leggiprimobyte(c, riga))
-        return;
-    int seguito = 0;
-    if (c == 0x1b) {
-        std::string sequenza(1, '\x1b');
-        leggisequenza(sequenza);
-        if (uguale(sequenza, inizioincollato)) {
-            std::string scartato;
-            leggiincollato(scartato, 0);
-        }
-    } else if (c >= 0xf0) {
-        seguito = 3;
-    } else if (c >= 0xe0) {
-        seguito = 2;
-    } else if (c >= 0xc0) {
-        seguito = 1;
+    switch (d.fase) {
+    case dopoesc:
+        return dopoescape(d, byte, t);
+    case csi:
+        return incsi(d, byte, t);
+    case ss3:
+        return inss3(d, byte, t);
+    case console:
+        if (byte >= 0x40 && byte <= 0x7e)
+            return fatto(d, t, nessuno);
+        fatto(d, t, nessuno);
+        return ripeti;
+    case topo:
+        if (--d.restano > 0)
+            return assorbito;
+        return fatto(d, t, nessuno);
+    case stringa:
+        if (byte == 0x1b)
+            d.fase = stringaesc;
+        else if (byte == 0x07 || byte == 0x18 || byte == 0x1a) // BEL, CAN, SUB
+            return fatto(d, t, nessuno);
+        return assorbito;
+    case stringaesc:
+        if (byte == '\\')
+            return fatto(d, t, nessuno);
+        // The string is over, and the ESC starts a key of its own.
+        fatto(d, t, nessuno);
+        d.fase = dopoesc;
+        return ripeti;
+    case multibyte:
+        return continuacarattere(d, byte, t);
+    default:
+        break;
     }
-    while (seguito-- > 0 && leggibyte(c, attesaseguito))
-        ;
+    if (byte == 0x1b) {
+        d.fase = dopoesc;
+        return assorbito;
+    }
+    if (byte < 0x20 || byte == 0x7f)
+        return fattocontrollo(d, t, byte);
+    if (byte < 0x80)
+        return fattoascii(d, t, static_cast<char>(byte));
+    return continuacarattere(d, byte, t);
 }
 
-void leggiincollato(std::string &testo, size_t massimo)
+bool scadenza(Decodifica &d, Tasto &t)
 {
-    // The last bytes read, to find the end mark in; the text is kept apart,
-    // up to its limit.
-    std::string coda;
-    unsigned char c;
-    while (leggibyte(c, attesaincollato)) {
-        coda += static_cast<char>(c);
-        if (finiscecon(coda, fineincollato)) {
-            coda.resize(coda.size() - fineincollato.lunghezza);
-            break;
-        }
-        if (coda.size() > fineincollato.lunghezza) {
-            if (testo.size() < massimo)
-                testo += coda.front();
-            coda.erase(0, 1);
-        }
+    if (d.fase == riposo)
+        return false;
+    fatto(d, t, d.fase == dopoesc ? esc : nessuno);
+    return true;
+}
+
+bool aperto(const Decodifica &d)
+{
+    return d.fase != riposo;
+}
+
+namespace {
+
+int restituito = -1; // a byte given back, or none
+
+bool soloascii(locale_t locale)
+{
+    const char *codifica = nl_langinfo_l(CODESET, locale);
+    return std::strcmp(codifica, "ANSI_X3.4-1968") == 0 ||
+           std::strcmp(codifica, "US-ASCII") == 0;
+}
+
+} // namespace
+
+Risveglio leggibyte(unsigned char &c, int millisecondi)
+{
+    if (resobyte(c))
+        return tasto;
+    for (;;) {
+        const Risveglio risveglio = attenditasto(millisecondi);
+        if (risveglio != tasto)
+            return risveglio;
+        const ssize_t letti = read(STDIN_FILENO, &c, 1);
+        if (letti == 1)
+            return tasto;
+        if (letti < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        return chiuso;
     }
-    // A paste cut short without its end mark: what came is text.
-    for (char rimasto : coda)
-        if (testo.size() < massimo)
-            testo += rimasto;
+}
+
+void rendibyte(unsigned char c)
+{
+    restituito = c;
+}
+
+bool resobyte(unsigned char &c)
+{
+    if (restituito < 0)
+        return false;
+    c = static_cast<unsigned char>(restituito);
+    restituito = -1;
+    return true;
+}
+
+void leggitasto(const std::string &riga)
+{
+    Decodifica decodifica = {};
+    decodifica.locale = localetasti;
+    bool incollando = false;
+    for (;;) {
+        const int attesa = aperto(decodifica) ? attesaseguito
+                           : incollando       ? attesaincollato
+                                              : -1;
+        unsigned char c = 0;
+        const Risveglio risveglio = leggibyte(c, attesa);
+        // After a stop and a continue the shell has written over the
+        // screen: the line shows again.
+        if (risveglio == ripresa)
+            (void)!write(STDOUT_FILENO, riga.data(), riga.size());
+        if (risveglio == ripresa || risveglio == ridimensionamento)
+            continue;
+        if (risveglio == chiuso)
+            return;
+        Tasto t;
+        if (risveglio == scaduto) {
+            if (!scadenza(decodifica, t))
+                return; // a paste that lost its end mark
+        } else {
+            const Passo passo = avanza(decodifica, c, t);
+            if (passo == assorbito)
+                continue;
+            if (passo == ripeti)
+                rendibyte(c);
+        }
+        // A whole paste is one key.
+        if (t.nome == incollainizio)
+            incollando = true;
+        else if (!incollando || t.nome == incollafine)
+            return;
+    }
+}
+
+locale_t localeutente()
+{
+    static locale_t utente = nullptr;
+    if (utente == nullptr)
+        utente = newlocale(LC_CTYPE_MASK, "", nullptr);
+    if (utente == nullptr)
+        utente = newlocale(LC_CTYPE_MASK, "C", nullptr);
+    return utente;
+}
+
+locale_t localetasti()
+{
+    static locale_t tasti = nullptr;
+    if (tasti != nullptr)
+        return tasti;
+    tasti = localeutente();
+    // A locale that knows only ASCII would drop every other byte typed,
+    // which the kernel's line mode passes on.
+    if (tasti == nullptr || soloascii(tasti)) {
+        const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+        if (utf8 != nullptr)
+            tasti = utf8;
+    }
+    return tasti;
 }

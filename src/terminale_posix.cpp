@@ -14,9 +14,9 @@
 namespace {
 
 // Signals that end the process: the terminal is put back first. The first
-// four come from outside; the others from a fault inside, such as a crash
-// in the line library, and are never held: a fault while its signal is held
-// ends the process there and then, with no handler.
+// four come from outside; the others from a fault inside, and are never
+// held: a fault while its signal is held ends the process there and then,
+// with no handler.
 const int segnalifatali[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
                              SIGBUS, SIGABRT, SIGFPE,  SIGILL};
 const int segnaliesterni[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
@@ -77,15 +77,19 @@ bool guasto(int segnale)
     return false;
 }
 
-// Puts the terminal back, then lets the signal do what it did before us: the
-// default action, which ends the process as it would have (with its core
-// dump), or a sanitizer's report. A fault happens again as we return; a
-// signal sent by someone is sent again, and arrives as we return.
+// Puts the terminal back, with nothing typed left for the shell to read,
+// then lets the signal do what it did before us: the default action, which
+// ends the process as it would have (with its core dump), or a sanitizer's
+// report. A fault happens again as we return; a signal sent by someone is
+// sent again, and arrives as we return.
 extern "C" void muori(int segnale, siginfo_t *origine, void *)
 {
     const int errore = errno;
-    if (cambiato && inprimopiano())
-        lascia();
+    if (inprimopiano()) {
+        if (cambiato)
+            lascia();
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
     // For good: a stop and a continue while a sanitizer reports must not
     // set the mode again.
     cambiato = 0;
@@ -213,35 +217,24 @@ bool apriterminale()
 }
 
 // Non-canonical and without echo: a key is not shown, and nothing of it is
-// left for the program's next read.
-void tienitasti()
+// left for the program's next read. The editor also reads the keys that the
+// kernel's extensions would take (Ctrl-V, Ctrl-O), and CR and LF as they
+// come, so that a paste's CR LF is one line end; the signal keys stay the
+// kernel's.
+void tienitasti(bool perriga)
 {
-    conisegnalitenuti([] {
+    conisegnalitenuti([perriga] {
         attivo = originale;
         attivo.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        if (perriga) {
+            attivo.c_lflag &= static_cast<tcflag_t>(~IEXTEN);
+            attivo.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
+        }
         attivo.c_cc[VMIN] = 1;
         attivo.c_cc[VTIME] = 0;
         cambiato = 1;
         riprendi();
     });
-}
-
-void adottaterminale(void (*prepara)(), bool comeera)
-{
-    conisegnalitenuti([&] {
-        // Changed from here on: a crash in the library puts it back.
-        cambiato = 1;
-        if (comeera)
-            tcsetattr(STDIN_FILENO, TCSANOW, &originale);
-        prepara();
-        tcgetattr(STDIN_FILENO, &attivo);
-        riprendi();
-    });
-}
-
-bool copiaoriginale(int fd)
-{
-    return tcsetattr(fd, TCSANOW, &originale) == 0;
 }
 
 void ripristinaterminale()
@@ -254,7 +247,28 @@ void ripristinaterminale()
     });
 }
 
-Risveglio attenditasto()
+void svuotaingresso()
+{
+    // From the background the flush would stop us: held, it fails instead.
+    sigset_t tenuto, prima;
+    sigemptyset(&tenuto);
+    sigaddset(&tenuto, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &tenuto, &prima);
+    if (inprimopiano())
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    sigprocmask(SIG_SETMASK, &prima, nullptr);
+}
+
+Caratteri caratteriutente()
+{
+    auto carattere = [](int quale) {
+        const cc_t valore = originale.c_cc[quale];
+        return static_cast<unsigned char>(valore == _POSIX_VDISABLE ? 0 : valore);
+    };
+    return {carattere(VERASE), carattere(VKILL), carattere(VWERASE), carattere(VEOF)};
+}
+
+Risveglio attenditasto(int millisecondi)
 {
     sigset_t lavoro, prima;
     sigemptyset(&lavoro);
@@ -275,10 +289,13 @@ Risveglio attenditasto()
             fd_set ingresso;
             FD_ZERO(&ingresso);
             FD_SET(STDIN_FILENO, &ingresso);
-            const int pronti =
-                pselect(STDIN_FILENO + 1, &ingresso, nullptr, nullptr, nullptr, &prima);
+            const timespec durata = {millisecondi / 1000, (millisecondi % 1000) * 1000000L};
+            const int pronti = pselect(STDIN_FILENO + 1, &ingresso, nullptr, nullptr,
+                                       millisecondi < 0 ? nullptr : &durata, &prima);
             if (pronti < 0 && errno == EINTR)
                 continue;
+            if (pronti == 0)
+                risveglio = scaduto;
         }
         break; // a key, or an error that the read will tell
     }

@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#ifdef CIFRARIO_TERMINFO
 #include <term.h> // last: it defines macros with common names
-#endif
 
 namespace {
 
@@ -229,7 +227,6 @@ std::string racconta(const Esito &esito)
 
 std::string senzadescrizione(const char *terminale, const char *pacchetto)
 {
-#ifdef CIFRARIO_TERMINFO
     int esito = 0;
     if (setupterm(const_cast<char *>(terminale), STDERR_FILENO, &esito) == 0) {
         del_curterm(cur_term);
@@ -237,9 +234,4 @@ std::string senzadescrizione(const char *terminale, const char *pacchetto)
     }
     return std::string("the terminal database has no ") + terminale +
            " (Debian: " + pacchetto + ")";
-#else
-    (void)terminale;
-    (void)pacchetto;
-    return "built without terminfo (Debian: libncurses-dev)";
-#endif
 }

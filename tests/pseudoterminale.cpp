@@ -189,8 +189,10 @@ void Terminale::diventaprogramma(const Opzioni &opzioni, int uscita)
         signal(segnale, SIG_IGN);
     // The clear follows the terminal type, and the transcripts hold xterm's.
     setenv("TERM", opzioni.terminale, 1);
-    unsetenv("EDITRC");
-    setenv("HOME", opzioni.casa, 1); // no ~/.editrc of whoever runs the tests
+    // Characters in UTF-8, whatever the tests' own locale, unless a row says.
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", "C.UTF-8", 1);
     for (const std::string &variabile : opzioni.ambiente)
         putenv(const_cast<char *>(variabile.c_str()));
     execl(CIFRARIO_BINARIO, CIFRARIO_BINARIO, static_cast<char *>(nullptr));

@@ -53,7 +53,6 @@ struct Opzioni {
     const char *terminale = "xterm"; // TERM
     unsigned short righe = 24;       // the window's size
     unsigned short colonne = 80;
-    const char *casa = "/nonexistent";           // HOME: where ~/.editrc is
     std::vector<std::pair<int, cc_t>> caratteri; // c_cc set as by stty first
     std::vector<std::string> ambiente;           // more NAME=value for it
 };

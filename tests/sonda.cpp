@@ -1,10 +1,8 @@
 // Preloaded into the program by the tests. It makes the program fault for
-// real, as a bug in it or in a library would, where CIFRARIO_GUASTO says:
-//   editrc  as the line library opens the user's ~/.editrc;
+// real, as a bug in it would, where CIFRARIO_GUASTO says:
 //   tasto   as a read takes the key Ctrl-] (0x1d) from the terminal;
 // and it writes down in the file CIFRARIO_MODI each mode its standard input,
 // the terminal, is given: "canonico" or "noncanonico", a line each.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,15 +30,6 @@ volatile int *volatile nulla = nullptr;
 }
 
 } // namespace
-
-extern "C" FILE *fopen(const char *percorso, const char *modo)
-{
-    static auto vera = reinterpret_cast<FILE *(*)(const char *, const char *)>(
-        dlsym(RTLD_NEXT, "fopen"));
-    if (guastoin("editrc") && std::strstr(percorso, ".editrc") != nullptr)
-        guasta();
-    return vera(percorso, modo);
-}
 
 extern "C" ssize_t read(int fd, void *dati, size_t quanti)
 {

@@ -27,13 +27,6 @@ namespace {
 
 using namespace schermo;
 
-// Built with the line editor: rows that read at an edited line need it.
-#ifdef CIFRARIO_RIGHE
-const bool righe = true;
-#else
-const bool righe = false;
-#endif
-
 TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
 {
     ASSERT_NO_FATAL_FAILURE(avvia());
@@ -246,7 +239,6 @@ struct Interruzione {
     int segnale;             // what must end the program
     const char *prima;       // typed at the menu to reach the read
     const char *attesoprima; // seen then, if anything
-    bool allariga;           // the read is at an edited line
     Caratteri caratteri = {};
 };
 
@@ -255,8 +247,6 @@ class Interrotto : public Morente, public testing::WithParamInterface<Interruzio
 TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
 {
     const Interruzione &caso = GetParam();
-    if (caso.allariga && !righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     Opzioni opzioni;
     opzioni.caratteri = caso.caratteri;
     ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima, opzioni));
@@ -270,21 +260,21 @@ TEST_P(Interrotto, RipristinaIlTerminaleEMuorePerLoStessoSegnale)
 const Caratteri intrx = {{VINTR, 0x18}};
 
 const Interruzione interruzioni[] = {
-    {"ctrl_c", "\x03", 0, SIGINT, "x\r", pausa, false},
-    {"ctrl_barra", "\x1c", 0, SIGQUIT, "x\r", pausa, false},
-    {"sigterm", nullptr, SIGTERM, SIGTERM, "x\r", pausa, false},
-    {"sighup", nullptr, SIGHUP, SIGHUP, "x\r", pausa, false},
-    {"ctrl_c_alla_parola", "\x03", 0, SIGINT, "c\rmez", "mez", true},
-    {"ctrl_barra_al_menu", "\x1c", 0, SIGQUIT, "", "", true},
-    {"sighup_alla_parola", nullptr, SIGHUP, SIGHUP, "c\r", parolaprompt, true},
-    // A crash inside, as in the line library, or an abort.
-    {"sigsegv_alla_parola", nullptr, SIGSEGV, SIGSEGV, "c\rmez", "mez", true},
-    {"sigbus_al_menu", nullptr, SIGBUS, SIGBUS, "  ", "  ", true},
-    {"sigabrt_alla_parola", nullptr, SIGABRT, SIGABRT, "c\r", parolaprompt, true},
-    {"sigsegv_alla_pausa", nullptr, SIGSEGV, SIGSEGV, "x\r", pausa, false},
+    {"ctrl_c", "\x03", 0, SIGINT, "x\r", pausa},
+    {"ctrl_barra", "\x1c", 0, SIGQUIT, "x\r", pausa},
+    {"sigterm", nullptr, SIGTERM, SIGTERM, "x\r", pausa},
+    {"sighup", nullptr, SIGHUP, SIGHUP, "x\r", pausa},
+    {"ctrl_c_alla_parola", "\x03", 0, SIGINT, "c\rmez", "mez"},
+    {"ctrl_barra_al_menu", "\x1c", 0, SIGQUIT, "", ""},
+    {"sighup_alla_parola", nullptr, SIGHUP, SIGHUP, "c\r", parolaprompt},
+    // A crash inside, or an abort.
+    {"sigsegv_alla_parola", nullptr, SIGSEGV, SIGSEGV, "c\rmez", "mez"},
+    {"sigbus_al_menu", nullptr, SIGBUS, SIGBUS, "  ", "  "},
+    {"sigabrt_alla_parola", nullptr, SIGABRT, SIGABRT, "c\r", parolaprompt},
+    {"sigsegv_alla_pausa", nullptr, SIGSEGV, SIGSEGV, "x\r", pausa},
     // The user's interrupt key, from the very first line on.
-    {"intr_ctrl_x_alla_prima_riga", "\x18", 0, SIGINT, "", "", true, intrx},
-    {"intr_ctrl_x_alla_parola", "\x18", 0, SIGINT, "c\r", parolaprompt, true, intrx},
+    {"intr_ctrl_x_alla_prima_riga", "\x18", 0, SIGINT, "", "", intrx},
+    {"intr_ctrl_x_alla_parola", "\x18", 0, SIGINT, "c\r", parolaprompt, intrx},
 };
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Interrotto, testing::ValuesIn(interruzioni),
@@ -300,8 +290,7 @@ std::vector<std::string> consonda(const std::string &scelta)
                 ":verify_asan_link_order=0"};
 }
 
-// A real fault, as a bug in the program or in the line library would make,
-// and not a signal sent: the terminal is put back, and the fault ends the
+// A real fault, as a bug in the program would make, and not a signal sent: the terminal is put back, and the fault ends the
 // program as it would have. The fault comes from a library preloaded for it.
 struct Guastatura {
     const char *nome;
@@ -316,8 +305,6 @@ class Guastato : public Morente, public testing::WithParamInterface<Guastatura> 
 TEST_P(Guastato, RimetteIlTerminaleEMuorePerIlGuasto)
 {
     const Guastatura &caso = GetParam();
-    if (!righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     Opzioni opzioni;
     opzioni.ambiente = consonda(std::string("CIFRARIO_GUASTO=") + caso.dove);
     ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
@@ -333,8 +320,6 @@ TEST_P(Guastato, RimetteIlTerminaleEMuorePerIlGuasto)
 }
 
 const Guastatura guastature[] = {
-    // While the terminal's mode changes for the first line.
-    {"aprendo_il_file_editrc", "editrc", "", "", ""},
     {"leggendo_un_tasto_alla_parola", "tasto", "c\r", intestazionec, "ab\x1d"},
     {"leggendo_un_tasto_alla_pausa", "tasto", "x\r", nonvalida, "\x1d"},
 };
@@ -358,8 +343,6 @@ class Modificata : public Terminale, public testing::WithParamInterface<Modifica
 TEST_P(Modificata, LaParolaEQuellaCheSiVedeScritta)
 {
     const Modifica &caso = GetParam();
-    if (!righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     Opzioni opzioni;
     opzioni.righe = caso.altezza;
     opzioni.colonne = caso.larghezza;
@@ -447,8 +430,7 @@ const Modifica modifiche[] = {
      "c\r",
      killx},
     {"kill_ctrl_x_alla_parola", "abc\x18xyz\r", "xyz", 24, 80, "c\r", killx},
-    // The library's command line is not reached: with it, an unclosed
-    // quote there crashed the library.
+    // Alt with a letter of no use does nothing, and takes nothing after it.
     {"alt_x_non_apre_la_riga_dei_comandi", "ab\x1bx\"cd\r", "ab\"cd"},
     {"ctrl_c_non_interrompe_con_intr_ctrl_x",
      "ab\x03"
@@ -472,7 +454,6 @@ struct Sospensione {
     std::string dopo;              // typed after fg
     std::string attesodopo;        // then seen, if anything
     std::string finale;            // typed to reach the end
-    bool allariga;                 // stopped at an edited line
     unsigned short larghezza = 80; // the window's width while stopped
     std::string maipiu = "";       // never drawn again after fg
 };
@@ -482,8 +463,6 @@ class Sospeso : public Terminale, public testing::WithParamInterface<Sospensione
 TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
 {
     const Sospensione &caso = GetParam();
-    if (caso.allariga && !righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima.c_str(), caso.attesoprima.c_str()));
     EXPECT_EQ(incollaaccesa(tutto), marcato()) << "bracketed paste while reading";
 
@@ -519,17 +498,14 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
 const std::string a45(45, 'a');
 
 const Sospensione sospensioni[] = {
-    {"alla_pausa", "x\r", pausa, std::string("\t") + pausa, "k", menuprompt, "e\rk",
-     false},
-    {"alla_pausa_di_chiusura", "e\r", pausa, std::string("\t\t") + pausa, "k", "", "",
-     false},
-    {"alla_parola", "c\rmez", "mez", "mez", "za\r", std::string(eco) + "mezza", "ke\rk",
-     true},
-    {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk", true},
-    // 31 columns of prompt and 45 letters: one row at 80 columns, three at
-    // 40, where the line must be drawn again after fg.
+    {"alla_pausa", "x\r", pausa, std::string("\t") + pausa, "k", menuprompt, "e\rk"},
+    {"alla_pausa_di_chiusura", "e\r", pausa, std::string("\t\t") + pausa, "k", "", ""},
+    {"alla_parola", "c\rmez", "mez", "mez", "za\r", std::string(eco) + "mezza", "ke\rk"},
+    {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk"},
+    // 31 columns of prompt and 45 letters: one row at 80 columns, two at 40,
+    // where the line must be drawn again after fg.
     {"ridimensionato_mentre_fermo", "c\r" + a45, a45, a45.substr(0, 9), "\r",
-     std::string(eco) + a45, "ke\rk", true, 40, a45},
+     std::string(eco) + a45, "ke\rk", 40, a45},
 };
 
 INSTANTIATE_TEST_SUITE_P(CtrlZ, Sospeso, testing::ValuesIn(sospensioni),
@@ -543,7 +519,6 @@ struct Ignorato {
     const char *prima;    // typed at the menu to reach the read
     const char *attesoprima;
     const char *seguito; // typed to go on to the menu
-    bool allariga;       // the read is at an edited line
 };
 
 class Ignorando : public Terminale, public testing::WithParamInterface<Ignorato> {};
@@ -551,8 +526,6 @@ class Ignorando : public Terminale, public testing::WithParamInterface<Ignorato>
 TEST_P(Ignorando, IlProgrammaVaAvanti)
 {
     const Ignorato &caso = GetParam();
-    if (caso.allariga && !righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     Opzioni opzioni;
     opzioni.ignorati = {caso.segnale};
     ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima, caso.attesoprima, opzioni));
@@ -571,13 +544,11 @@ TEST_P(Ignorando, IlProgrammaVaAvanti)
 }
 
 const Ignorato ignorati[] = {
-    {"ctrl_c_alla_pausa", SIGINT, "\x03", "x\r", pausa, "k", false},
-    {"sighup_alla_pausa", SIGHUP, nullptr, "x\r", pausa, "k", false},
-    {"ctrl_c_alla_parola", SIGINT, "\x03", "c\r", "Inserisci una parola : ", "a\rk",
-     true},
-    {"sighup_alla_parola", SIGHUP, nullptr, "c\r", "Inserisci una parola : ", "a\rk",
-     true},
-    {"sigterm_al_menu", SIGTERM, nullptr, "", "", "x\rk", true},
+    {"ctrl_c_alla_pausa", SIGINT, "\x03", "x\r", pausa, "k"},
+    {"sighup_alla_pausa", SIGHUP, nullptr, "x\r", pausa, "k"},
+    {"ctrl_c_alla_parola", SIGINT, "\x03", "c\r", "Inserisci una parola : ", "a\rk"},
+    {"sighup_alla_parola", SIGHUP, nullptr, "c\r", "Inserisci una parola : ", "a\rk"},
+    {"sigterm_al_menu", SIGTERM, nullptr, "", "", "x\rk"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Segnali, Ignorando, testing::ValuesIn(ignorati),
@@ -602,8 +573,6 @@ class Incollata : public Terminale, public testing::WithParamInterface<Incollatu
 TEST_P(Incollata, EntraNellaRigaComeTestoEInvioLaConsegna)
 {
     const Incollatura &caso = GetParam();
-    if (!righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     const std::string manca = senzadescrizione(caso.terminale, "ncurses-base");
     if (!manca.empty())
         GTEST_SKIP() << manca;
@@ -638,10 +607,11 @@ const Incollatura incollature[] = {
      "prima riga seconda riga d terza riga"},
     {"ogni_fine_riga_uno_spazio", "xterm", "c\r", intestazionec, "uno\r\ndue\rtre\n",
      "\r", "uno due tre "},
-    {"controlli_tolti", "xterm", "c\r", intestazionec,
-     "a\x1b"
-     "b\x01"
-     "c\x7f"
+    // Control characters dropped, and a key's sequence whole: Left, and
+    // Alt-x, which is ESC x.
+    {"controlli_e_sequenze_tolti", "xterm", "c\r", intestazionec,
+     "a\x1b[Db\x01"
+     "c\x7f\x1bx"
      "d\x04",
      "\r", "abcd"},
     {"si_modifica_prima_di_invio", "xterm", "c\r", intestazionec, "ciao", "\x01X\r",
@@ -703,14 +673,15 @@ TEST_P(Marcato, LIncollareSAccendeAOgniLetturaESiSpegneDopo)
     opzioni.terminale = caso.terminale;
     ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
     // Each read shows what the program wrote last before it. Lines read as
-    // the kernel gives them, without the line editor, take no paste marks.
+    // the kernel gives them, where the editor cannot draw, are not waited
+    // for in a mode of the program's.
     const std::string letture[] = {finemenu, intestazionec, pausa, finemenu, pausa};
     const bool allariga[] = {true, true, false, true, false};
     const std::string tasti[] = {"c\r", "ab\r", "k", "e\r", "k"};
     size_t marcate = 0;
     for (size_t k = 0; k < std::size(letture); k++) {
         aspetta(letture[k]);
-        const bool marcata = caso.incolla && (righe || !allariga[k]);
+        const bool marcata = caso.incolla;
         if (marcata || !allariga[k])
             ASSERT_TRUE(leggetasti()) << "read " << k;
         else
@@ -749,13 +720,10 @@ INSTANTIATE_TEST_SUITE_P(Terminali, Marcato, testing::ValuesIn(marche),
                          testing::PrintToStringParamName());
 
 // From the program's start on, the first line's keys never meet the
-// kernel's line mode: the terminal goes from the keys held while the line
-// library loads to the editor's own mode, with no cooked mode between (the
-// library sets one of its own as it starts).
+// kernel's line mode: the terminal goes to the editor's own mode before the
+// prompt shows, with no cooked mode before it.
 TEST_F(Terminale, LaPrimaRigaNonPassaDalModoDelKernel)
 {
-    if (!righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     char cartella[] = "/tmp/cifrario-modi-XXXXXX";
     ASSERT_NE(mkdtemp(cartella), nullptr) << std::strerror(errno);
     const std::string registro = std::string(cartella) + "/modi";
@@ -767,7 +735,7 @@ TEST_F(Terminale, LaPrimaRigaNonPassaDalModoDelKernel)
     std::vector<std::string> modi;
     for (std::string modo; std::getline(letto, modo);)
         modi.push_back(modo);
-    EXPECT_GE(modi.size(), 2u) << "the probe saw no change of mode";
+    EXPECT_GE(modi.size(), 1u) << "the probe saw no change of mode";
     for (size_t k = 0; k < modi.size(); k++)
         EXPECT_EQ(modi[k], "noncanonico") << "change " << k << " of the first line";
     digita("e\r");
@@ -778,55 +746,11 @@ TEST_F(Terminale, LaPrimaRigaNonPassaDalModoDelKernel)
     rmdir(cartella);
 }
 
-// Keys typed while the line library loads wait for the editor, however long
-// the user's ~/.editrc takes: none meets the kernel's line mode. A named
-// pipe in its place holds the library there for as long as the test likes.
-TEST_F(Terminale, ITastiBattutiMentreLaRigaSiCaricaVannoAllEditor)
-{
-    if (!righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
-    char cartella[] = "/tmp/cifrario-casa-XXXXXX";
-    ASSERT_NE(mkdtemp(cartella), nullptr) << std::strerror(errno);
-    const std::string editrc = std::string(cartella) + "/.editrc";
-    ASSERT_EQ(mkfifo(editrc.c_str(), 0600), 0) << std::strerror(errno);
-    Opzioni opzioni;
-    opzioni.casa = cartella;
-    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
-    aspetta(finemenu);
-    ASSERT_TRUE(leggetasti());
-    digita("#");
-    // The pipe opens for writing once the library is reading it.
-    int scrittura = -1;
-    const auto scadenza = std::chrono::steady_clock::now() + attesa;
-    while ((scrittura = open(editrc.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-           std::chrono::steady_clock::now() < scadenza)
-        raccogli(std::chrono::milliseconds(10));
-    ASSERT_GE(scrittura, 0) << "~/.editrc was never read";
-    // Ctrl-E and Ctrl-U are the editor's keys, so the line is "c".
-    digita("\x05\x15"
-           "c\r");
-    raccogli(silenzio);
-    const std::string comandi = "bind ^A ed-move-to-beg\n";
-    EXPECT_EQ(write(scrittura, comandi.data(), comandi.size()),
-              static_cast<ssize_t>(comandi.size()));
-    close(scrittura);
-    const std::string dopo = aspetta(intestazionec);
-    EXPECT_EQ(dopo.find(nonvalida), std::string::npos) << "the choice was not c";
-    digita("ciao\r");
-    aspetta(eco + std::string("ciao\r\n"));
-    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
-    comeprima(iniziali, impostazioni());
-    unlink(editrc.c_str());
-    rmdir(cartella);
-}
-
 // A search through the history answers at once, whatever was typed before:
 // a history line kept whole, or a long line being typed, would make each key
 // of a search take seconds.
 TEST_F(Terminale, LaRicercaNellaCronologiaNonLasciaSordi)
 {
-    if (!righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     Opzioni opzioni;
     opzioni.righe = 100;
     opzioni.colonne = 200;
@@ -881,8 +805,6 @@ class Ridimensionata : public Terminale,
 
 TEST_P(Ridimensionata, LaRigaArrivaIntera)
 {
-    if (!righe)
-        GTEST_SKIP() << "built without the line editor (Debian: libedit-dev)";
     ASSERT_NO_FATAL_FAILURE(allaparola());
     digita(std::string(40, 'x'));
     raccogli(silenzio);
@@ -897,7 +819,7 @@ TEST_P(Ridimensionata, LaRigaArrivaIntera)
 const Ridimensionamento ridimensionamenti[] = {
     {"poi_all_inizio", "\x01y\x05" + std::string(20, 'x') + "\r",
      "y" + std::string(48, 'x')},
-    // The library kept its cursor 71 columns in, past the new rows' end.
+    // The cursor was 71 columns in, past the new rows' end.
     {"poi_alla_fine", std::string(20, 'z') + "\r",
      std::string(40, 'x') + std::string(9, 'z')},
 };

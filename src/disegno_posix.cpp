@@ -1,0 +1,163 @@
+// The prompt and the line as bytes for the terminal, drawn whole at every
+// key from the prompt's start. They wrap at the window's width, each row
+// ended by the program itself; where they would be taller than the window,
+// one row shows them scrolled sideways around the cursor instead, never
+// touching the last column. Nothing is ever written above the prompt's row
+// or left of it below.
+#include "console_posix.h"
+
+namespace {
+
+// A character of the prompt or of the line, as it is drawn.
+struct Pezzo {
+    const char *byte;
+    size_t lunghezza;
+    int larghezza;
+};
+
+// The prompt's bytes, a column each (its tabs came expanded), then the
+// line's characters; the cursor is at the piece `cursore`.
+std::vector<Pezzo> pezzi(const std::string &richiesta, const Riga &riga, size_t &cursore)
+{
+    std::vector<Pezzo> tutti;
+    tutti.reserve(richiesta.size() + riga.testo.size());
+    for (const char &c : richiesta)
+        tutti.push_back({&c, 1, 1});
+    for (const Carattere &c : riga.testo)
+        tutti.push_back({c.byte, c.lunghezza, c.larghezza});
+    cursore = richiesta.size() + riga.cursore;
+    return tutti;
+}
+
+void tantevolte(std::string &fuori, const Sequenza &sequenza, int volte)
+{
+    for (; volte > 0; volte--)
+        fuori.append(sequenza.byte, sequenza.lunghezza);
+}
+
+// The pieces in rows of `colonne` columns: a wide character that would
+// cross the margin starts the next row, the gap a space. A row that fills
+// up ends there, and the next begins, even the cursor's row after the last
+// character. False when there are more rows than the window has.
+bool inrighe(const std::vector<Pezzo> &tutti, size_t cursore, Finestra finestra,
+             std::vector<std::string> &righe, int &rigacursore, size_t &bytecursore)
+{
+    righe.assign(1, std::string());
+    int colonna = 0;
+    for (size_t k = 0; k <= tutti.size(); k++) {
+        // Past the last piece the cursor takes a column too.
+        const int larghezza = k < tutti.size() ? tutti[k].larghezza : 1;
+        if (larghezza > 0 && colonna + larghezza > finestra.colonne) {
+            righe.back().append(static_cast<size_t>(finestra.colonne - colonna), ' ');
+            righe.emplace_back();
+            colonna = 0;
+        }
+        if (k == cursore) {
+            rigacursore = static_cast<int>(righe.size()) - 1;
+            bytecursore = righe.back().size();
+        }
+        if (k < tutti.size()) {
+            righe.back().append(tutti[k].byte, tutti[k].lunghezza);
+            colonna += larghezza;
+        }
+    }
+    return static_cast<int>(righe.size()) <= finestra.righe;
+}
+
+std::string inpiurighe(const std::vector<std::string> &righe, int rigacursore,
+                       size_t bytecursore, const Mosse &mosse, bool finale)
+{
+    std::string fuori;
+    for (size_t k = 0; k < righe.size(); k++) {
+        if (k > 0 && !mosse.avvolge)
+            fuori += "\r\n";
+        fuori += righe[k];
+    }
+    const int ultima = static_cast<int>(righe.size()) - 1;
+    if (finale) {
+        // Where the last row filled up, the cursor is on a row of its own.
+        if (righe.size() == 1 || !righe.back().empty())
+            fuori += "\r\n";
+    } else if (rigacursore != ultima || bytecursore != righe.back().size()) {
+        tantevolte(fuori, mosse.su, ultima - rigacursore);
+        fuori += '\r';
+        fuori.append(righe[static_cast<size_t>(rigacursore)], 0, bytecursore);
+    }
+    return fuori;
+}
+
+// One row, `colonne` - 1 columns wide, from the column `inizio` of the
+// prompt and the line laid end to end: the cursor in view, and the start in
+// view whenever the cursor allows it.
+std::string dilato(const std::vector<Pezzo> &tutti, size_t cursore, Finestra finestra,
+                   Disegnata &disegnata, bool finale)
+{
+    const size_t visibili = static_cast<size_t>(finestra.colonne - 1);
+    std::vector<size_t> dove(tutti.size() + 1, 0);
+    for (size_t k = 0; k < tutti.size(); k++)
+        dove[k + 1] = dove[k] + static_cast<size_t>(tutti[k].larghezza);
+    const size_t colonnacursore = dove[cursore];
+    size_t inizio = disegnata.inizio;
+    if (colonnacursore + 1 <= visibili)
+        inizio = 0;
+    else if (colonnacursore < inizio)
+        inizio = colonnacursore;
+    else if (colonnacursore + 1 > inizio + visibili)
+        inizio = colonnacursore + 1 - visibili;
+    // Never half a wide character at the left edge.
+    for (size_t k = 0; k < tutti.size(); k++)
+        if (dove[k] < inizio && dove[k + 1] > inizio)
+            inizio = dove[k + 1];
+    std::string fuori, primadelcursore;
+    bool scritto = false; // the last character that takes columns is in view
+    for (size_t k = 0; k < tutti.size(); k++) {
+        if (tutti[k].larghezza > 0)
+            scritto = dove[k] >= inizio && dove[k + 1] <= inizio + visibili;
+        if (!scritto)
+            continue;
+        fuori.append(tutti[k].byte, tutti[k].lunghezza);
+        if (k < cursore)
+            primadelcursore = fuori;
+    }
+    if (finale)
+        fuori += "\r\n";
+    else if (primadelcursore.size() != fuori.size())
+        fuori += '\r' + primadelcursore;
+    disegnata.inizio = inizio;
+    return fuori;
+}
+
+} // namespace
+
+std::string disegna(const std::string &richiesta, const Riga &riga, Finestra finestra,
+                    const Mosse &mosse, Disegnata &disegnata, bool finale)
+{
+    std::string fuori;
+    if (riga.campanello)
+        fuori += '\a';
+    fuori += '\r';
+    tantevolte(fuori, mosse.su, disegnata.rigacursore);
+    fuori.append(mosse.sotto.byte, mosse.sotto.lunghezza);
+    Riga allafine;
+    const Riga *mostrata = &riga;
+    if (finale && riga.cursore != riga.testo.size()) {
+        allafine.testo = riga.testo;
+        allafine.cursore = riga.testo.size();
+        mostrata = &allafine;
+    }
+    size_t cursore = 0;
+    const std::vector<Pezzo> tutti = pezzi(richiesta, *mostrata, cursore);
+    std::vector<std::string> righe;
+    int rigacursore = 0;
+    size_t bytecursore = 0;
+    if (finestra.colonne >= 2 &&
+        inrighe(tutti, cursore, finestra, righe, rigacursore, bytecursore)) {
+        fuori += inpiurighe(righe, rigacursore, bytecursore, mosse, finale);
+        disegnata.rigacursore = finale ? 0 : rigacursore;
+        disegnata.inizio = 0;
+    } else {
+        fuori += dilato(tutti, cursore, finestra, disegnata, finale);
+        disegnata.rigacursore = 0;
+    }
+    return fuori;
+}
