@@ -1,0 +1,599 @@
+// The line editor without a terminal: bytes decoded into keys, keys into a
+// line and its cursor, a line into the bytes that draw it.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console_posix.h"
+#include "nomi.h"
+
+namespace {
+
+locale_t utf8()
+{
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    return locale;
+}
+
+std::string descrivi(const Tasto &t)
+{
+    static const char *const nomi[] = {
+        "nessuno", "carattere", "controllo", "esc",    "su",
+        "giu",     "sinistra",  "destra",    "inizio", "fine",
+        "canc",    "incollainizio", "incollafine"};
+    std::string testo = nomi[t.nome];
+    if (t.nome == carattere)
+        testo += " " + std::string(t.carattere.byte, t.carattere.lunghezza);
+    if (t.nome == controllo) {
+        char codice[8];
+        std::snprintf(codice, sizeof codice, " %02x", t.codice);
+        testo += codice;
+    }
+    const char *const modificatori[] = {"+maiuscole", "+alt", "+ctrl", "+meta"};
+    for (unsigned k = 0; k < 4; k++)
+        if (t.modificatori & (1u << k))
+            testo += modificatori[k];
+    return testo;
+}
+
+// Feeds the pieces to the decoder, with a wait that runs out after each;
+// calls `tasto` for every key.
+template <typename Funzione>
+void decodifica(const std::vector<std::string> &pezzi, locale_t (*locale)(), Funzione tasto)
+{
+    Decodifica d = {};
+    d.locale = locale;
+    for (const std::string &pezzo : pezzi) {
+        for (size_t k = 0; k < pezzo.size();) {
+            Tasto t;
+            const Passo passo = avanza(d, static_cast<unsigned char>(pezzo[k]), t);
+            if (passo != ripeti)
+                k++;
+            if (passo != assorbito)
+                tasto(t);
+        }
+        Tasto t;
+        if (scadenza(d, t))
+            tasto(t);
+    }
+}
+
+struct Sequenze {
+    const char *nome;
+    std::vector<std::string> byte; // a short wait after each piece
+    std::string tasti;             // the keys, joined by |
+};
+
+class Decodificati : public testing::TestWithParam<Sequenze> {};
+
+TEST_P(Decodificati, OgniSequenzaEUnTastoIntero)
+{
+    std::string tasti;
+    decodifica(GetParam().byte, utf8, [&](const Tasto &t) {
+        tasti += (tasti.empty() ? "" : "|") + descrivi(t);
+    });
+    EXPECT_EQ(tasti, GetParam().tasti);
+}
+
+const Sequenze sequenze[] = {
+    {"testo_e_utf8", {"a\xc3\xa8\xe2\x82\xac"}, "carattere a|carattere \xc3\xa8|carattere \xe2\x82\xac"},
+    {"byte_non_validi_tolti", {"\xff" "a\x80" "b"}, "nessuno|carattere a|nessuno|carattere b"},
+    {"carattere_troncato_non_prende_il_seguente", {"\xc3" "a"}, "nessuno|carattere a"},
+    {"carattere_troncato_alla_fine", {"\xe2\x82"}, "nessuno"},
+    {"c1_in_utf8_e_un_controllo_tolto", {"\xc2\x9b" "1"}, "nessuno|carattere 1"},
+    {"controlli", {"\x01\r\x7f"}, "controllo 01|controllo 0d|controllo 7f"},
+    {"frecce", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, "su|giu|destra|sinistra"},
+    {"frecce_con_modificatori", {"\x1b[1;5D\x1b[1;2C\x1b[1;3A"},
+     "sinistra+ctrl|destra+maiuscole|su+alt"},
+    {"inizio_e_fine_in_ogni_forma", {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF"},
+     "inizio|fine|inizio|fine|inizio|fine|inizio|fine"},
+    {"canc_e_modificatori_di_rxvt", {"\x1b[3~\x1b[3;5~\x1b[3^\x1b[3$\x1b[3@\x1b[7^\x1b[8$"},
+     "canc|canc+ctrl|canc+ctrl|canc+maiuscole|canc+maiuscole+ctrl|inizio+ctrl|"
+     "fine+maiuscole"},
+    {"frecce_di_rxvt", {"\x1bOd\x1bOc\x1b[a\x1b\x1b[D"},
+     "sinistra+ctrl|destra+ctrl|su+maiuscole|sinistra+alt"},
+    {"ss3_col_modificatore_prima", {"\x1bO5C\x1bO2P"}, "destra+ctrl|nessuno"},
+    {"tastierino", {"\x1bOM\x1bOp\x1bOk"}, "controllo 0d|carattere 0|carattere +"},
+    {"tasti_funzione_e_pagine", {"\x1b[15~\x1b[24;2~\x1b[5~\x1b[2~\x1bOP\x1b[[A" "a"},
+     "nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|carattere a"},
+    {"modifyotherkeys", {"\x1b[27;5;13~\x1b[27;2;65~"}, "controllo 0d+ctrl|carattere A"},
+    {"csi_u", {"\x1b[57399u\x1b[97;5u\x1b[13u\x1b[98;3u\x1b[97;2u\x1b[49:33;2u\x1b[233u"},
+     "nessuno|controllo 01|controllo 0d|carattere b+alt|carattere A|carattere !|"
+     "carattere \xc3\xa9"},
+    {"risposte_del_terminale",
+     {"\x1b[?64;1;2;6;22c\x1b[12;40R\x1b[?2004;2$y\x1b]11;rgb:0000/0000/0000\x07"
+      "\x1b]0;titolo\x1b\\\x1bP1$r0m\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\" "a"},
+     "nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|carattere a"},
+    {"fuoco_e_topo", {"\x1b[I\x1b[O\x1b[<0;10;5M\x1b[<0;10;5m\x1b[M !!\x1b[32;10;5M" "a"},
+     "nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|carattere a"},
+    {"marche_dell_incollato", {"\x1b[200~\x1b[201~"}, "incollainizio|incollafine"},
+    {"alt_con_un_tasto", {"\x1b" "b\x1b\x7f\x1b\xc3\xa8"},
+     "carattere b+alt|controllo 7f+alt|carattere \xc3\xa8+alt"},
+    {"esc_da_solo_dopo_l_attesa", {"\x1b", "c"}, "esc|carattere c"},
+    {"due_esc", {"\x1b\x1b", "\x1b\x1b\x1b" "a"}, "esc+alt|esc+alt|carattere a+alt"},
+    {"sequenza_interrotta_dall_attesa", {"\x1b[1;", "a"}, "nessuno|carattere a"},
+    {"sequenza_interrotta_da_un_controllo", {"\x1b[1\r"}, "nessuno|controllo 0d"},
+    {"sequenza_interrotta_da_un_altra", {"\x1b[\x1b[D"}, "nessuno|sinistra"},
+    {"stringa_interrotta_da_una_sequenza", {"\x1b]0;t\x1b[D"}, "nessuno|sinistra"},
+    {"stringa_cancellata", {"\x1bPq\x18" "a"}, "nessuno|carattere a"},
+    {"parametri_enormi", {"\x1b[99999999999999999999;5D"}, "sinistra+ctrl"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tasti, Decodificati, testing::ValuesIn(sequenze),
+                         testing::PrintToStringParamName());
+
+// The line as text, the cursor shown as | where it stands.
+std::string mostra(const Riga &riga)
+{
+    std::string testo;
+    for (size_t k = 0; k <= riga.testo.size(); k++) {
+        if (k == riga.cursore)
+            testo += '|';
+        if (k < riga.testo.size())
+            testo.append(riga.testo[k].byte, riga.testo[k].lunghezza);
+    }
+    return testo;
+}
+
+const Caratteri predefiniti = {0x7f, 0x15, 0x17, 0x04};
+
+struct Tastiera {
+    Riga riga;
+    Cronologia cronologia;
+    std::vector<Effetto> effetti;
+    bool campanello = false;
+};
+
+// The keys at the editor, from a line that is empty, with `ricordi` typed
+// before, the oldest first.
+Tastiera digita(const std::vector<std::string> &pezzi, const std::vector<std::string> &ricordi,
+                const Caratteri &caratteri = predefiniti, locale_t (*locale)() = utf8)
+{
+    Tastiera tastiera;
+    for (const std::string &ricordo : ricordi) {
+        decodifica({ricordo}, locale, [&](const Tasto &t) {
+            premi(tastiera.riga, tastiera.cronologia, t, caratteri);
+        });
+        ricorda(tastiera.riga, tastiera.cronologia);
+    }
+    for (const std::string &pezzo : pezzi) {
+        decodifica({pezzo}, locale, [&](const Tasto &t) {
+            tastiera.effetti.push_back(premi(tastiera.riga, tastiera.cronologia, t, caratteri));
+            tastiera.campanello = tastiera.campanello || tastiera.riga.campanello;
+            tastiera.riga.campanello = false;
+        });
+        // A paste whose end mark is lost ends at the wait.
+        if (tastiera.riga.incollando && pezzo != pezzi.back())
+            tastiera.effetti.push_back(chiudiincollato(tastiera.riga));
+    }
+    return tastiera;
+}
+
+struct Modifica {
+    const char *nome;
+    std::vector<std::string> tasti; // a wait after each piece
+    std::string riga;               // and the cursor, as |
+    std::vector<std::string> ricordi = {};
+    bool campanello = false;
+};
+
+class Modificata : public testing::TestWithParam<Modifica> {};
+
+TEST_P(Modificata, LaRigaEIlCursoreSonoQuelliAttesi)
+{
+    const Modifica &caso = GetParam();
+    const Tastiera tastiera = digita(caso.tasti, caso.ricordi);
+    EXPECT_EQ(mostra(tastiera.riga), caso.riga);
+    EXPECT_EQ(tastiera.campanello, caso.campanello);
+    EXPECT_EQ(tastiera.riga.byte, inbyte(tastiera.riga.testo).size());
+}
+
+const std::string sinistra = "\x1b[D";
+const std::string destra = "\x1b[C";
+const std::string su = "\x1b[A";
+const std::string giu = "\x1b[B";
+const std::string acuto = "\xcc\x81"; // U+0301, a combining acute accent
+const std::string han = "\xe6\xbc\xa2"; // U+6F22, two columns wide
+
+const Modifica modifiche[] = {
+    {"scrive", {"ciao"}, "ciao|"},
+    {"sinistra_destra_inizio_fine", {"abcd" + sinistra + sinistra + "X\x1b[HY\x1b[FZ" + destra},
+     "YabXcdZ|"},
+    {"ctrl_a_e_b_f", {"abcd\x01\x06\x06\x02X"}, "aX|bcd"},
+    {"backspace_e_canc", {"abcd" + sinistra + sinistra + "\x7f\x1b[3~"}, "a|d"},
+    {"ctrl_h_cancella_come_backspace", {"abc\x08"}, "ab|"},
+    {"ctrl_d_cancella_sotto", {"abc" + sinistra + sinistra + "\x04"}, "a|c"},
+    {"ctrl_k_e_ctrl_w", {"uno due tre" + sinistra + sinistra + "\x0b\x17\x17"}, "uno |"},
+    {"ctrl_u_poi_ctrl_y", {"abc" + sinistra + "\x15\x05\x19"}, "cab|"},
+    {"alt_b_f_per_parole", {"uno, due" "\x1b" "b\x1b" "bX\x1b" "fY"}, "XunoY|, due"},
+    {"ctrl_e_alt_con_le_frecce", {"uno due\x1b[1;5DX\x01\x1b[1;3CY"}, "unoY| Xdue"},
+    {"alt_sinistra_di_rxvt", {"uno due\x1b\x1b[DX\x1bOcY"}, "uno XdueY|"},
+    {"alt_backspace_e_alt_d", {"uno, due tre\x1b\x7f\x01\x1b" "d"}, "|, due "},
+    {"maiuscole_con_la_freccia_va_di_un_carattere", {"uno due\x1b[1;2DX"}, "uno duX|e"},
+    {"un_accento_resta_con_la_sua_lettera", {"cafe" + acuto + sinistra + "X" + destra + "Y"},
+     "cafXe" + acuto + "Y|"},
+    {"backspace_toglie_lettera_e_accento", {"e" + acuto + "e" + acuto + "\x7f"}, "e" + acuto + "|"},
+    {"caratteri_larghi", {han + han + sinistra + "X"}, han + "X|" + han},
+    {"esc_svuota_la_riga", {"ciao mondo\x1b", "bello"}, "bello|"},
+    {"tab_e_ctrl_x_non_fanno_nulla", {"ab\t\x18" "cd"}, "abcd|"},
+    {"nessun_inserimento_letterale", {"ab\x16\x01x"}, "x|ab"},
+    {"byte_non_validi_non_entrano", {"a\xff\xc3" "b"}, "ab|"},
+    {"sequenze_di_nessun_uso_non_lasciano_code",
+     {"ab\x1b[27;5;99~\x1b[57399u\x1b]11;rgb:0/0/0\x07\x1b[<0;1;1M\x1b[I" "cd"}, "abcd|"},
+    {"su_e_giu_tornano_alla_riga_in_corso", {"nuova" + su + su + giu + giu}, "nuova|",
+     {"uno", "due"}},
+    {"su_richiama_dalla_piu_recente", {su + su + "X"}, "unoX|", {"uno", "due"}},
+    {"oltre_la_piu_vecchia_suona", {su + su}, "uno|", {"uno"}, true},
+    {"righe_vuote_e_doppie_non_si_ricordano", {su + su}, "uno|", {"uno", "  ", "uno"}, true},
+    {"ctrl_r_cerca_il_testo_prima_del_cursore", {"zeb\x12"}, "uno zebra|",
+     {"uno zebra", "c"}},
+    {"ctrl_r_due_volte_prosegue", {"zeb\x12\x12"}, "uno zebra|",
+     {"uno zebra", "due zebra", "c"}},
+    {"ctrl_r_poi_ctrl_s_torna", {"zeb\x12\x12\x13"}, "due zebra|",
+     {"uno zebra", "due zebra", "c"}},
+    {"ctrl_r_testo_non_espressione", {"a.\x12"}, "a.c|", {"a.c", "abc"}},
+    {"ctrl_r_senza_risultato_suona", {"xyz\x12"}, "xyz|", {"abc"}, true},
+    {"la_cronologia_tiene_64_byte", {su}, std::string(64, 'q') + "|",
+     {std::string(100, 'q')}},
+    {"incollato_con_le_fini_riga", {"\x1b[200~uno\r\ndue\rtre\n\nquattro\n\r.\x1b[201~"},
+     "uno due tre  quattro .|"},
+    {"incollato_senza_controlli_ne_sequenze", {"\x1b[200~a\x01\x1b[Db\x1b" "bc\t\x1b[201~"},
+     "abc|"},
+    {"incollato_si_inserisce_al_cursore", {"ad" + sinistra + "\x1b[200~bc\x1b[201~"}, "abc|d"},
+    {"incollato_senza_marca_di_fine", {"x\x1b[200~abc", "d"}, "xabcd|"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tasti, Modificata, testing::ValuesIn(modifiche),
+                         testing::PrintToStringParamName());
+
+// The characters stty set hold before the editor's own keys; a disabled one
+// is no key.
+TEST(CaratteriDellUtente, ValgonoPrimaDeiTastiDellEditor)
+{
+    const Caratteri propri = {0x08, 0x18, 0x02, 0x01};
+    EXPECT_EQ(mostra(digita({"uno due\x02"}, {}, propri).riga), "uno |");
+    EXPECT_EQ(mostra(digita({"abc\x18x"}, {}, propri).riga), "x|");
+    EXPECT_EQ(mostra(digita({"abc\x08"}, {}, propri).riga), "ab|");
+    EXPECT_EQ(digita({"\x01"}, {}, propri).effetti, std::vector<Effetto>{finita});
+    const Caratteri spenti = {0, 0, 0, 0};
+    EXPECT_EQ(mostra(digita({std::string("ab\0c", 4)}, {}, spenti).riga), "abc|");
+    EXPECT_EQ(mostra(digita({"abc\x7f\x15"}, {}, spenti).riga), "|");
+}
+
+TEST(Effetti, InvioCtrlDCtrlLEUnaSequenzaDaNulla)
+{
+    EXPECT_EQ(digita({"a\r"}, {}).effetti, (std::vector<Effetto>{cambiata, accettata}));
+    EXPECT_EQ(digita({"\x1b[13;5u"}, {}).effetti, std::vector<Effetto>{accettata});
+    EXPECT_EQ(digita({"\x04"}, {}).effetti, std::vector<Effetto>{finita});
+    EXPECT_EQ(digita({"a\x04"}, {}).effetti, (std::vector<Effetto>{cambiata, cambiata}));
+    EXPECT_EQ(digita({"\x0c"}, {}).effetti, std::vector<Effetto>{ridisegno});
+    EXPECT_EQ(digita({"\x1b[I\x1b[200~ab\x1b[201~"}, {}).effetti,
+              (std::vector<Effetto>{niente, niente, niente, niente, cambiata}));
+}
+
+// A line holds 4095 bytes, as the kernel's would: past them a key is
+// refused and the bell rings; a paste keeps what fits.
+TEST(Limite, UnaRigaTiene4095Byte)
+{
+    const std::string piena(rigamassima - 1, 'a');
+    Tastiera tastiera = digita({piena + "b" + "c"}, {});
+    EXPECT_EQ(inbyte(tastiera.riga.testo), piena + "b");
+    EXPECT_TRUE(tastiera.campanello);
+    tastiera = digita({piena + "\xc3\xa8"}, {});
+    EXPECT_EQ(inbyte(tastiera.riga.testo), piena) << "half a character went in";
+    tastiera = digita({"\x1b[200~" + std::string(5000, 'z') + "\x1b[201~"}, {});
+    EXPECT_EQ(inbyte(tastiera.riga.testo), std::string(rigamassima, 'z'));
+    tastiera = digita({"ab\x1b[200~" + std::string(5000, 'z') + "\x1b[201~"}, {});
+    EXPECT_EQ(tastiera.riga.byte, rigamassima);
+    EXPECT_TRUE(tastiera.campanello);
+}
+
+} // namespace
+
+namespace {
+
+// A terminal as the drawing must take it, written here apart from the
+// drawing: a grid of cells and a cursor, a character in the last column
+// leaving a wrap pending (xterm's xenl), a wide character that does not fit
+// going to the next row, CR, LF scrolling at the bottom, BEL, and the two
+// moves of the description: ESC [ A and ESC [ J.
+struct Schermo {
+    int righe, colonne;
+    std::vector<std::vector<std::string>> celle; // "" after a wide character's first
+    int r = 0, c = 0;
+    bool sospeso = false;
+    int scorrimenti = 0;
+};
+
+Schermo nuovoschermo(int righe, int colonne)
+{
+    Schermo s{righe, colonne, {}};
+    s.celle.assign(static_cast<size_t>(righe),
+                   std::vector<std::string>(static_cast<size_t>(colonne), " "));
+    return s;
+}
+
+void arigasotto(Schermo &s)
+{
+    if (++s.r < s.righe)
+        return;
+    s.celle.erase(s.celle.begin());
+    s.celle.emplace_back(static_cast<size_t>(s.colonne), " ");
+    s.r = s.righe - 1;
+    s.scorrimenti++;
+}
+
+void scrivi(Schermo &s, const std::string &byte)
+{
+    const locale_t prima = uselocale(utf8());
+    std::mbstate_t stato = {};
+    for (size_t k = 0; k < byte.size();) {
+        if (byte.compare(k, 3, "\x1b[A") == 0) {
+            s.r = std::max(0, s.r - 1);
+            s.sospeso = false;
+            k += 3;
+            continue;
+        }
+        if (byte.compare(k, 3, "\x1b[J") == 0) {
+            for (int r = s.r; r < s.righe; r++)
+                for (int c = r == s.r ? s.c : 0; c < s.colonne; c++)
+                    s.celle[static_cast<size_t>(r)][static_cast<size_t>(c)] = " ";
+            k += 3;
+            continue;
+        }
+        wchar_t w = 0;
+        const size_t n = std::mbrtowc(&w, &byte[k], byte.size() - k, &stato);
+        ASSERT_TRUE(n != static_cast<size_t>(-1) && n != static_cast<size_t>(-2))
+            << "not UTF-8 at byte " << k;
+        const std::string carattere = byte.substr(k, n);
+        k += n;
+        if (w == L'\r') {
+            s.c = 0;
+            s.sospeso = false;
+        } else if (w == L'\n') {
+            arigasotto(s);
+            s.sospeso = false;
+        } else if (w == L'\a') {
+        } else if (wcwidth(w) == 0) {
+            const int c = s.sospeso ? s.colonne - 1 : s.c - 1;
+            ASSERT_GE(c, 0) << "a combining mark with nothing before it";
+            s.celle[static_cast<size_t>(s.r)][static_cast<size_t>(c)] += carattere;
+        } else {
+            ASSERT_GT(wcwidth(w), 0) << "a control character drawn";
+            const int larghezza = wcwidth(w);
+            if (s.sospeso || s.c + larghezza > s.colonne) {
+                s.c = 0;
+                arigasotto(s);
+            }
+            s.sospeso = false;
+            auto &riga = s.celle[static_cast<size_t>(s.r)];
+            riga[static_cast<size_t>(s.c)] = carattere;
+            if (larghezza == 2)
+                riga[static_cast<size_t>(s.c + 1)] = "";
+            s.c += larghezza;
+            if (s.c == s.colonne) {
+                s.c = s.colonne - 1;
+                s.sospeso = true;
+            }
+        }
+    }
+    uselocale(prima);
+}
+
+std::string riga(const Schermo &s, int r)
+{
+    std::string testo;
+    for (const std::string &cella : s.celle[static_cast<size_t>(r)])
+        testo += cella;
+    return testo.substr(0, testo.find_last_not_of(' ') + 1);
+}
+
+Carattere lettera(const std::string &byte)
+{
+    const locale_t prima = uselocale(utf8());
+    wchar_t w = 0;
+    std::mbstate_t stato = {};
+    std::mbrtowc(&w, byte.data(), byte.size(), &stato);
+    Carattere c = {};
+    std::memcpy(c.byte, byte.data(), byte.size());
+    c.lunghezza = static_cast<unsigned char>(byte.size());
+    c.larghezza = static_cast<signed char>(wcwidth(w));
+    uselocale(prima);
+    return c;
+}
+
+// Where each character goes on the screen when the prompt and the line wrap
+// at `colonne`: the rows as text, and the cursor's row and column.
+struct Atteso {
+    std::vector<std::string> righe;
+    int rigacursore, colonnacursore;
+};
+
+Atteso impagina(const std::vector<Carattere> &tutti, size_t cursore, int colonne)
+{
+    Atteso atteso{{""}, 0, 0};
+    int colonna = 0;
+    for (size_t k = 0; k <= tutti.size(); k++) {
+        const int larghezza = k < tutti.size() ? tutti[k].larghezza : 1;
+        if (larghezza > 0 && colonna + larghezza > colonne) {
+            atteso.righe.emplace_back();
+            colonna = 0;
+        }
+        if (k == cursore) {
+            atteso.rigacursore = static_cast<int>(atteso.righe.size()) - 1;
+            atteso.colonnacursore = colonna;
+        }
+        if (k < tutti.size()) {
+            atteso.righe.back().append(tutti[k].byte, tutti[k].lunghezza);
+            colonna += larghezza;
+        }
+    }
+    return atteso;
+}
+
+const Mosse mossexterm = {{"\x1b[A", 3}, {"\x1b[J", 3}, false};
+
+struct Finestrella {
+    const char *nome;
+    int righe, colonne;
+    std::string richiesta;
+};
+
+class Disegni : public testing::TestWithParam<Finestrella> {};
+
+// Keys typed one after another, each line drawn from the last drawing, on
+// the model terminal: what shows from the prompt's row is the prompt and
+// the line, wrapped, with the cursor where it belongs, or, in a window too
+// small for them, one row of them around the cursor; the rows above the
+// prompt's are never touched, and nothing stays below.
+TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
+{
+    const Finestrella &f = GetParam();
+    const std::vector<std::string> lettere = {"a", "b", han, "c", "e", acuto, "d"};
+    for (int partenza : {0, f.righe - 1}) {
+        Schermo s = nuovoschermo(f.righe, f.colonne);
+        for (int r = 0; r < partenza; r++)
+            scrivi(s, std::string(1, static_cast<char>('A' + r)) + "\r\n");
+        Riga rigaeditor;
+        Disegnata disegnata;
+        // Type 23 characters, go back to the middle, type 4 more there.
+        for (int passo = 0; passo < 30; passo++) {
+            if (passo == 23)
+                rigaeditor.cursore = 10;
+            else if (passo < 23 || passo >= 26) {
+                const Carattere c = lettera(lettere[static_cast<size_t>(passo) % lettere.size()]);
+                rigaeditor.testo.insert(rigaeditor.testo.begin() +
+                                            static_cast<std::ptrdiff_t>(rigaeditor.cursore),
+                                        c);
+                rigaeditor.cursore++;
+            } else {
+                rigaeditor.cursore--;
+                while (rigaeditor.cursore > 0 && rigaeditor.testo[rigaeditor.cursore].larghezza == 0)
+                    rigaeditor.cursore--;
+            }
+            scrivi(s, disegna(f.richiesta, rigaeditor, {f.righe, f.colonne}, mossexterm,
+                              disegnata, false));
+            const std::string dove = "in a " + std::to_string(f.righe) + "x" +
+                                     std::to_string(f.colonne) + " window from row " +
+                                     std::to_string(partenza) + ", step " +
+                                     std::to_string(passo);
+            const int inizio = partenza - s.scorrimenti;
+            ASSERT_GE(inizio, 0) << "the prompt's row went past the top " << dove;
+            for (int r = 0; r < inizio; r++)
+                ASSERT_EQ(riga(s, r), std::string(1, static_cast<char>('A' + r + s.scorrimenti)))
+                    << "a row above the prompt's was touched " << dove;
+            std::vector<Carattere> tutti;
+            for (char c : f.richiesta)
+                tutti.push_back(lettera(std::string(1, c)));
+            tutti.insert(tutti.end(), rigaeditor.testo.begin(), rigaeditor.testo.end());
+            const size_t cursore = f.richiesta.size() + rigaeditor.cursore;
+            const Atteso atteso = impagina(tutti, cursore, f.colonne);
+            int fine = inizio + 1;
+            if (f.colonne >= 2 && static_cast<int>(atteso.righe.size()) <= f.righe) {
+                for (size_t k = 0; k < atteso.righe.size(); k++) {
+                    std::string voluta = atteso.righe[k];
+                    voluta = voluta.substr(0, voluta.find_last_not_of(' ') + 1);
+                    ASSERT_EQ(riga(s, inizio + static_cast<int>(k)), voluta)
+                        << "row " << k << " " << dove;
+                }
+                EXPECT_EQ(s.r, inizio + atteso.rigacursore) << dove;
+                EXPECT_EQ(s.c, atteso.colonnacursore) << dove;
+                fine = inizio + static_cast<int>(atteso.righe.size());
+            } else {
+                // One row, never its last column, the cursor in view.
+                EXPECT_EQ(s.r, inizio) << dove;
+                EXPECT_LT(s.c, std::max(f.colonne - 1, 1)) << dove;
+                EXPECT_EQ(s.celle[static_cast<size_t>(inizio)].back(), " ") << dove;
+                std::string tutto;
+                for (const Carattere &c : tutti)
+                    tutto.append(c.byte, c.lunghezza);
+                EXPECT_NE(tutto.find(riga(s, inizio)), std::string::npos)
+                    << "\"" << riga(s, inizio) << "\" is not a part of the line " << dove;
+            }
+            ASSERT_FALSE(s.sospeso) << "the cursor waits on a wrap " << dove;
+            for (int r = fine; r < f.righe; r++)
+                EXPECT_EQ(riga(s, r), "") << "row " << r << " left behind " << dove;
+        }
+        // Enter: the line stays as typed, the cursor at the start of the next.
+        const int primafinale = s.scorrimenti;
+        scrivi(s, disegna(f.richiesta, rigaeditor, {f.righe, f.colonne}, mossexterm,
+                          disegnata, true));
+        EXPECT_EQ(s.c, 0);
+        EXPECT_FALSE(s.sospeso);
+        EXPECT_TRUE(s.r > partenza - primafinale || s.scorrimenti > primafinale);
+        EXPECT_EQ(disegnata.rigacursore, 0);
+    }
+}
+
+const Finestrella finestrelle[] = {
+    {"ottanta_per_ventiquattro", 24, 80, "        Inserisci una parola : "},
+    {"dieci_colonne", 24, 10, "P> "},
+    {"nove_colonne", 24, 9, "P> "},
+    {"richiesta_piu_larga", 24, 7, "Inserisci : "},
+    {"senza_richiesta", 24, 5, ""},
+    {"venti_per_tre", 3, 20, "        Inserisci una parola : "},
+    {"venti_per_cinque", 5, 20, "        Inserisci una parola : "},
+    {"tre_per_otto", 3, 8, "P> "},
+    {"una_riga", 1, 30, "P> "},
+    {"due_colonne", 6, 2, "P> "},
+    {"una_per_una", 1, 1, "P> "},
+    {"una_colonna", 10, 1, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Finestre, Disegni, testing::ValuesIn(finestrelle),
+                         testing::PrintToStringParamName());
+
+// The bytes themselves, where the exact form matters: rows ended by the
+// program, a line ending at the margin, the bell, a terminal that wraps as
+// soon as the last column is written.
+struct Byte {
+    const char *nome;
+    std::string richiesta, testo;
+    size_t cursore;
+    int colonne;
+    Disegnata prima;
+    bool finale;
+    bool avvolge;
+    std::string attesi;
+};
+
+class Scritti : public testing::TestWithParam<Byte> {};
+
+TEST_P(Scritti, ByteAttesi)
+{
+    const Byte &caso = GetParam();
+    Riga r;
+    for (size_t k = 0; k < caso.testo.size(); k++)
+        r.testo.push_back(lettera(caso.testo.substr(k, 1)));
+    r.cursore = caso.cursore;
+    Mosse m = {{"<su>", 4}, {"<J>", 3}, caso.avvolge};
+    Disegnata d = caso.prima;
+    EXPECT_EQ(disegna(caso.richiesta, r, {24, caso.colonne}, m, d, caso.finale), caso.attesi);
+}
+
+const Byte scritti[] = {
+    {"in_una_riga", "P> ", "abc", 3, 80, {}, false, false, "\r<J>P> abc"},
+    {"cursore_in_mezzo", "P> ", "abc", 1, 80, {}, false, false, "\r<J>P> abc\rP> a"},
+    {"dalla_riga_del_cursore", "P> ", "abc", 3, 80, {2, 0}, false, false,
+     "\r<su><su><J>P> abc"},
+    {"righe_finite_dal_programma", "P> ", "abcdefghij", 10, 5, {}, false, false,
+     "\r<J>P> ab\r\ncdefg\r\nhij"},
+    {"al_margine_il_cursore_va_a_capo", "P> ", "abcdefg", 7, 10, {}, false, false,
+     "\r<J>P> abcdefg\r\n"},
+    {"cursore_su_una_riga_prima", "P> ", "abcdefghij", 1, 5, {}, false, false,
+     "\r<J>P> ab\r\ncdefg\r\nhij<su><su>\rP> a"},
+    {"terminale_che_va_a_capo_da_se", "P> ", "abcdefg", 7, 5, {}, false, true,
+     "\r<J>P> abcdefg"},
+    {"finale_aggiunge_la_fine_riga", "P> ", "abc", 1, 80, {}, true, false,
+     "\r<J>P> abc\r\n"},
+    {"finale_al_margine_non_la_raddoppia", "P> ", "ab", 2, 5, {}, true, false,
+     "\r<J>P> ab\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Disegno, Scritti, testing::ValuesIn(scritti),
+                         testing::PrintToStringParamName());
+
+} // namespace
