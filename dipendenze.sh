@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What cifrario needs from Debian, grouped by what needs it, installed only
 # where it is missing. Usage: ./dipendenze.sh GROUP...
-#   programma  build the program, with its line editor and the terminal's clear
+#   programma  build the program, with the terminal's description
 #   prove      build and run every test (the POSIX ones)
 #   windows    cross-build cifrario.exe and try it under wine
 #   pulita     build a clean Debian root and try the README's commands in it
@@ -9,9 +9,9 @@
 #   fuzz       the coverage-guided fuzzer (not run by CI)
 set -euo pipefail
 
-programma=(cmake g++ make libedit-dev libncurses-dev)
+programma=(cmake g++ make libncurses-dev)
 prove=("${programma[@]}" libgtest-dev valgrind python3 tmux ncurses-base ncurses-term
-  groff-base man-db dpkg-dev file lintian)
+  locales groff-base man-db dpkg-dev file lintian)
 windows=(cmake mingw-w64 wine wine64 python3 tmux)
 pulita=(debootstrap git python3)
 misure=("${programma[@]}" python3 strace valgrind)

@@ -16,7 +16,7 @@ shopt -s inherit_errexit
 base=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev valgrind gdb
   clang-format clang-tidy clangd cppcheck bear heaptrack python3 git tmux
   libncurses-dev libedit2)
-esclusi='libedit-dev|ncurses-term|wine.*|libwine.*|.*mingw.*|lintian|groff.*|dpkg-dev|man-db'
+esclusi='ncurses-term|wine.*|libwine.*|.*mingw.*|lintian|groff.*|dpkg-dev|man-db'
 suite=bookworm
 
 io=$(realpath "$0")
