@@ -12,14 +12,17 @@ void caricaalfabeto()
         alfabeto[i] = static_cast<char>('a' + i);
 }
 
-// Moves a lowercase letter `passo` places on, wrapping past 'z'. Spaces and
-// every other character have no image in the table and are kept as they are,
-// so nothing but slots 0 to 25 is ever looked up.
+// Moves a letter `passo` places on, wrapping past 'z': a capital becomes
+// the capital of its lowercase letter's image. Spaces and every other
+// character have no image in the table and are kept as they are, so nothing
+// but slots 0 to 25 is ever looked up.
 static char immagine(char c, int passo)
 {
-    if (c < 'a' || c > 'z')
+    const char lettera = minuscola(c);
+    if (lettera < 'a' || lettera > 'z')
         return c;
-    return alfabeto[(c - 'a' + passo) % 26];
+    const char nuova = alfabeto[(lettera - 'a' + passo) % 26];
+    return lettera == c ? nuova : maiuscola(nuova);
 }
 
 void cripta(char sorgente[], char destinazione[])

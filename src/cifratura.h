@@ -33,4 +33,9 @@ inline char minuscola(char c)
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
+inline char maiuscola(char c)
+{
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
 #endif

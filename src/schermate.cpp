@@ -1,5 +1,6 @@
 #include "schermate.h"
 
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -7,6 +8,23 @@
 #include "console.h"
 
 namespace {
+
+// In UTF-8 a character's first byte says how many bytes it has: one that
+// the cut left without all of them is left out whole.
+void interi(char testo[])
+{
+    const size_t fine = std::strlen(testo);
+    size_t primo = fine;
+    while (primo > 0 && fine - primo < 3 &&
+           (static_cast<unsigned char>(testo[primo - 1]) & 0xc0) == 0x80)
+        primo--;
+    if (primo == 0)
+        return;
+    const unsigned char inizio = static_cast<unsigned char>(testo[primo - 1]);
+    const size_t lunghezza = inizio >= 0xf0 ? 4 : inizio >= 0xe0 ? 3 : inizio >= 0xc0 ? 2 : 1;
+    if (fine - (primo - 1) < lunghezza)
+        testo[primo - 1] = '\0';
+}
 
 const char intestazionecriptatura[] = "\n\t\tCriptatura di una parola o di una frase\n\n";
 const char intestazionedecriptatura[] =
@@ -26,6 +44,8 @@ void leggiparola(const char intestazione[])
     if (std::cin.rdstate() == std::ios::failbit) {
         std::cin.clear();
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        if (testoutf8())
+            interi(parola);
     }
     std::cout << "\n\n La parola inserita e' : ";
     std::cout << parola;

@@ -72,7 +72,8 @@ const Caso casi[] = {
     {"decripta_a_capo_all_inizio", true, "abc", "xyz", "abc"},
     {"decripta_spazi_in_testa_doppi_e_in_coda", true, " d  e  ", " a  b  ", " d  e  "},
     {"decripta_vuota", true, "", "", ""},
-    {"decripta_lascia_le_maiuscole", true, "Fldr PRQGR", "Fiao PRQGR", "Fldr PRQGR"},
+    {"decripta_le_maiuscole_in_maiuscolo", true, "Fldr PRQGR", "Ciao MONDO", "Fldr PRQGR"},
+    {"decripta_le_maiuscole_a_capo_all_inizio", true, "ABC xyZ", "XYZ uvW", "ABC xyZ"},
     {"decripta_lascia_cifre_segni_e_utf8", true, "2+2 \xc3\xa8 g", "2+2 \xc3\xa8 d",
      "2+2 \xc3\xa8 g"},
 };
@@ -88,8 +89,8 @@ const Caso derivati[] = {
      copione::lettere, true},
     {"decripta_ogni_immagine_nella_sua_lettera", true, immagini, copione::lettere,
      immagini, true},
-    {"decripta_lascia_ogni_maiuscola", true, copione::maiuscole, copione::maiuscole,
-     copione::maiuscole, true},
+    {"decripta_ogni_maiuscola_nella_sua_lettera_maiuscola", true, copione::inmaiuscolo(immagini),
+     copione::maiuscole, copione::inmaiuscolo(immagini), true},
     {"cripta_gli_estremi_tra_spazi", false, " z a ",
      std::string(" ") + immagini.back() + ' ' + immagini.front() + ' ', " z a ", true},
 };

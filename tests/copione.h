@@ -70,6 +70,14 @@ inline std::string immagini(int passo)
            lettere.substr(0, static_cast<size_t>(passo));
 }
 
+// The same letters in capitals.
+inline std::string inmaiuscolo(std::string testo)
+{
+    for (char &c : testo)
+        c = static_cast<char>(c - 'a' + 'A');
+    return testo;
+}
+
 } // namespace copione
 
 #endif

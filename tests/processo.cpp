@@ -95,6 +95,13 @@ Esito esegui(const Avvio &avvio)
             setenv("TERM", avvio.terminale, 1);
         else
             unsetenv("TERM");
+        // The characters' encoding decides where a long word is cut.
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        if (avvio.codifica)
+            setenv("LANG", avvio.codifica, 1);
+        else
+            unsetenv("LANG");
         if (avvio.fileingresso)
             apriin(avvio.fileingresso, O_RDONLY, STDIN_FILENO);
         else if (dup2(ingresso[0], STDIN_FILENO) < 0)

@@ -29,6 +29,7 @@ struct Avvio {
     bool uscitachiusa = false;          // the output pipe's reader is gone
     int secondi = 60;                   // deadline for the whole run
     const char *terminale = "xterm";    // TERM, or none when null
+    const char *codifica = "C.UTF-8";   // LANG, the only locale variable, or none
 };
 
 // A run the harness itself could not make or follow (a failed pipe, fork or

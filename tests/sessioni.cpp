@@ -44,8 +44,10 @@ const Sessione sessioni[] = {
      menu + criptatura("Ciao Mondo", "fldr prqgr") + menu + chiusura},
     {"decriptatura", "d\nfldr prqgr\ne\n",
      menu + decriptatura("fldr prqgr", "ciao mondo") + menu + chiusura},
-    {"decriptatura_lascia_maiuscole_e_altro", "d\nFldr, 42 \xc3\xa8!\ne\n",
-     menu + decriptatura("Fldr, 42 \xc3\xa8!", "Fiao, 42 \xc3\xa8!") + menu + chiusura},
+    {"decriptatura_tiene_le_maiuscole_e_lascia_il_resto", "d\nFldr, 42 \xc3\xa8!\ne\n",
+     menu + decriptatura("Fldr, 42 \xc3\xa8!", "Ciao, 42 \xc3\xa8!") + menu + chiusura},
+    {"decriptatura_in_maiuscolo", "d\nFLDR Prqgr\ne\n",
+     menu + decriptatura("FLDR Prqgr", "CIAO Mondo") + menu + chiusura},
     {"prova", "p\nZebra\ne\n", menu + prova("Zebra", "cheud", "zebra") + menu + chiusura},
     {"prova_con_utf8", "p\nperch\xc3\xa9 no\ne\n",
      menu + prova("perch\xc3\xa9 no", "shufk\xc3\xa9 qr", "perch\xc3\xa9 no") + menu +
@@ -101,12 +103,61 @@ const Sessione derivate[] = {
      menu + criptatura(lettere, immaginiqui) + menu + decriptatura(immaginiqui, lettere) +
          menu + prova(maiuscole, immaginiqui, lettere) + menu + chiusura,
      true},
+    {"alfabeto_maiuscolo_decriptato_in_maiuscolo", "d\n" + inmaiuscolo(immaginiqui) + "\ne\n",
+     menu + decriptatura(inmaiuscolo(immaginiqui), maiuscole) + menu + chiusura, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Spostamento, Sessioni, testing::ValuesIn(derivate),
                          testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(Copioni, Sessioni, testing::ValuesIn(sessioni),
+                         testing::PrintToStringParamName());
+
+// A word cut at 49 bytes: in UTF-8, a character those bytes would split is
+// left out whole; in any other encoding the cut is at the byte. The rest of
+// the line goes either way.
+struct Taglio {
+    const char *nome;
+    const char *codifica; // LANG
+    size_t lettere;       // so many a, then
+    std::string carattere;
+    size_t tenuti; // bytes of it kept
+};
+
+class Tagli : public testing::TestWithParam<Taglio> {};
+
+TEST_P(Tagli, LaParolaFinisceAUnCarattereIntero)
+{
+    const Taglio &t = GetParam();
+    const std::string scritta = std::string(t.lettere, 'a') + t.carattere + "zzzz";
+    Avvio avvio;
+    avvio.ingresso = unavolta("c\n" + scritta + "\ne\n");
+    avvio.codifica = t.codifica;
+    const Esito esito = esegui(avvio);
+    ASSERT_TRUE(esito.terminato) << racconta(esito);
+    const std::string resto = t.carattere.substr(0, t.tenuti);
+    const std::string a(t.lettere, 'a');
+    const std::string d(t.lettere, immaginiqui[0]);
+    EXPECT_EQ(esito.uscita, menu + criptatura(a + resto, d + resto) + menu + chiusura);
+}
+
+const std::string e = "\xc3\xa8";                  // two bytes
+const std::string euro = "\xe2\x82\xac";          // three
+const std::string faccina = "\xf0\x9f\x98\x80"; // four
+
+const Taglio tagli[] = {
+    {"due_byte_a_cavallo", "C.UTF-8", 48, e, 0},
+    {"tre_byte_a_cavallo", "C.UTF-8", 47, euro, 0},
+    {"tre_byte_con_uno_solo_dentro", "C.UTF-8", 48, euro, 0},
+    {"tre_byte_che_finiscono_al_49", "C.UTF-8", 46, euro, 3},
+    {"quattro_byte_a_cavallo", "C.UTF-8", 46, faccina, 0},
+    {"quattro_byte_che_finiscono_al_49", "C.UTF-8", 45, faccina, 4},
+    {"due_byte_in_c", "C", 48, e, 1},
+    {"tre_byte_in_c", "C", 47, euro, 2},
+    {"quattro_byte_senza_locale", nullptr, 46, faccina, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codifiche, Tagli, testing::ValuesIn(tagli),
                          testing::PrintToStringParamName());
 
 // The clear comes from the terminal's description, piped or not: its clear,
