@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -173,6 +174,57 @@ TEST_F(Terminale, CtrlDSuUnaRigaVuotaDelMenuFinisceConSuccesso)
     finisceconsuccesso();
     comeprima(prima, impostazioni());
 }
+
+// Whatever was typed and not read when the program ends is dropped: none of
+// it is left for the shell to run. TERM=linux marks no paste, so a paste of
+// several lines comes as typed lines.
+struct Avanzo {
+    const char *nome;
+    std::string almenu; // typed at the first menu
+    bool ucciso;        // stopped, more typed, then SIGTERM and fg
+};
+
+class Avanzato : public Terminale, public testing::WithParamInterface<Avanzo> {};
+
+TEST_P(Avanzato, NullaRestaDaLeggereAlTerminale)
+{
+    const Avanzo &caso = GetParam();
+    Opzioni opzioni;
+    opzioni.terminale = "linux";
+    const std::string manca = senzadescrizione("linux", "ncurses-base");
+    if (!manca.empty())
+        GTEST_SKIP() << manca;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(menuprompt);
+    ASSERT_TRUE(alleditor());
+    digita(caso.almenu);
+    if (caso.ucciso) {
+        aspetta(pausa);
+        ASSERT_NO_FATAL_FAILURE(segnala(SIGSTOP));
+        ASSERT_TRUE(fermato());
+        digita("sul tetto\rche scotta\r");
+        ASSERT_NO_FATAL_FAILURE(segnala(SIGTERM));
+        ASSERT_NO_FATAL_FAILURE(riprendi());
+        const int stato = fine();
+        ASSERT_TRUE(WIFSIGNALED(stato) && WTERMSIG(stato) == SIGTERM) << stato;
+    } else {
+        finisceconsuccesso();
+    }
+    int restano = -1;
+    ASSERT_EQ(ioctl(schiavo, FIONREAD, &restano), 0) << std::strerror(errno);
+    EXPECT_EQ(restano, 0) << "bytes left for the shell";
+    comeprima(iniziali, impostazioni());
+}
+
+const Avanzo avanzi[] = {
+    // A word, the pause's key, E, the closing pause's key, and a line more.
+    {"incollato_che_esce_con_e", "c\ril gatto\rke\rkscotta\r", false},
+    {"fine_dell_ingresso", "\x04scotta\r", false},
+    {"segnale_che_lo_termina", "x\r", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Uscite, Avanzato, testing::ValuesIn(avanzi),
+                         testing::PrintToStringParamName());
 
 // On a terminal the clear is the same bytes as in a pipe: no padding for
 // the line's speed.
