@@ -58,6 +58,9 @@ class Schermo:
     def tasti(self, *quali):
         self.tmux("send-keys", *quali)
 
+    def comando(self):
+        return self.tmux("display-message", "-p", "#{pane_current_command}").strip()
+
     def chiudi(self):
         subprocess.run(["tmux", "-S", self.presa, "kill-server"],
                        stderr=subprocess.DEVNULL, timeout=60)
@@ -119,6 +122,32 @@ def ridimensionata(schermo):
     schermo.aspetta("echo", lambda s: "La parola inserita e' : " + parola[:49] in s)
 
 
+def piccola(schermo):
+    """A line much longer than a 20x5 window: the prompt's row shows the part
+    around the cursor, never the last column; the rows above it stay as they
+    were, those below it empty."""
+    unita = lambda s: s.replace("\n", "")
+    schermo.aspetta("menu", lambda s: "Inserisci una scelta" in unita(s))
+    schermo.tasti("c", "Enter")
+    schermo.aspetta("word prompt", lambda s: "Inserisci una parola :" in unita(s))
+    prima = schermo.righe()
+    inizio = next(k for k, r in enumerate(prima) if "Inserisci" in r)
+    parola = "".join(chr(ord("a") + k % 26) for k in range(70))
+    schermo.tasti("-l", parola)
+    schermo.aspetta("the line's end", lambda s: parola[-18:] in s)
+    for tasti, attesa in ((["Home"], parola[:19]),
+                          (["End"] + ["Left"] * 31, parola[39:58])):
+        schermo.tasti(*tasti)
+        schermo.aspetta(f"'{attesa}' on a row", lambda s: attesa in s.split("\n"))
+        # The screen may have scrolled while the line still fitted.
+        righe = schermo.righe()
+        k = righe.index(attesa)
+        if righe[:k] != prima[inizio - k:inizio] or any(r.strip() for r in righe[k + 1:]):
+            raise AssertionError("more than the prompt's row changed:\n" + schermo.testo())
+    schermo.tasti("Enter")
+    schermo.aspetta("the pause", lambda s: "Premere un tasto" in unita(s))
+
+
 def incollare_in_bash(schermo):
     """Four lines pasted at the word prompt, in bash inside tmux, stay in the
     program as one line: nothing of them reaches the shell."""
@@ -145,8 +174,10 @@ def incollare_in_bash(schermo):
     schermo.aspetta("menu", lambda s: "Inserisci una scelta" in s)
     schermo.tasti("e", "Enter")
     schermo.aspetta("closing screen", lambda s: "Programma terminato" in s)
-    # The pause takes the k; the shell reads what follows once it is back.
+    # The pause takes the k; what is typed before the program has ended is
+    # dropped, so the shell's line waits until the shell has the terminal.
     schermo.tasti("k")
+    schermo.aspetta("the shell back", lambda s: schermo.comando() == "bash")
     schermo.tasti("-l", "echo finito")
     schermo.tasti("Enter")
     schermo.aspetta("the shell's answer", lambda s: "\nfinito" in s)
@@ -155,16 +186,17 @@ def incollare_in_bash(schermo):
 
 
 righe = [
-    ("margine", margine, [programma]),
-    ("ridimensionata", ridimensionata, [programma]),
+    ("margine", margine, [programma], 80, 24),
+    ("ridimensionata", ridimensionata, [programma], 80, 24),
+    ("piccola", piccola, [programma], 20, 5),
     ("incollare_in_bash", incollare_in_bash,
-     ["bash", "--norc", "--noprofile", "-i"]),
+     ["bash", "--norc", "--noprofile", "-i"], 80, 24),
 ]
 
 falliti = []
-for nome, prova, comando in righe:
+for nome, prova, comando, colonne, altezza in righe:
     with tempfile.TemporaryDirectory(prefix="cifrario-tmux-") as cartella:
-        schermo = Schermo(cartella, 80, 24, *comando)
+        schermo = Schermo(cartella, colonne, altezza, *comando)
         try:
             prova(schermo)
             print(f"schermo_tmux: {nome}: ok")
