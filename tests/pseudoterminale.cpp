@@ -375,6 +375,14 @@ bool Terminale::leggetasti()
     return senza(ICANON | ECHO);
 }
 
+bool Terminale::tuttoletto()
+{
+    return finche([this] {
+        int restano = 0;
+        return ioctl(schiavo, FIONREAD, &restano) == 0 && restano > 0;
+    });
+}
+
 bool Terminale::inpausa()
 {
     return senza(ICANON);

@@ -109,6 +109,8 @@ protected:
     // Waits until the terminal is out of the kernel's line mode and echo: a
     // pause or the line editor is reading keys.
     bool leggetasti();
+    // Waits until the program has read every key typed.
+    bool tuttoletto();
     // Waits for the terminal to leave canonical mode, as the pause sets it.
     bool inpausa();
     // Waits for the line editor's own mode, which unlike the pause's has no

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -495,6 +496,138 @@ const Modifica modifiche[] = {
 
 INSTANTIATE_TEST_SUITE_P(Tasti, Modificata, testing::ValuesIn(modifiche),
                          testing::PrintToStringParamName());
+
+// Sequences that terminals send, typed in the middle of a word: keys of no
+// use here, keys that do nothing at the line's end, reports and replies the
+// terminal sends unasked. Each is read whole, and nothing of it is left in
+// the word; a piece is written once the program has read the one before.
+struct Intercalato {
+    const char *nome;
+    std::vector<std::string> pezzi;
+};
+
+class Intercalata : public Terminale, public testing::WithParamInterface<Intercalato> {};
+
+TEST_P(Intercalata, NullaDellaSequenzaNellaParola)
+{
+    ASSERT_NO_FATAL_FAILURE(allaparola());
+    digita("ab");
+    for (const std::string &pezzo : GetParam().pezzi) {
+        ASSERT_TRUE(tuttoletto());
+        digita(pezzo);
+    }
+    ASSERT_TRUE(tuttoletto());
+    digita("cd\r");
+    aspetta(eco + std::string("abcd\r\n"));
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+}
+
+const Intercalato intercalati[] = {
+    // At the line's end: Right, End, Delete and the moves by words, in
+    // xterm's, rxvt's, SS3's and the vt220's forms, with modifiers.
+    {"destra", {"\x1b[C", "\x1bOC", "\x1b[1;2C", "\x1b[1;5C", "\x1b[1;3C", "\x1b[1;9C"}},
+    {"destra_di_rxvt", {"\x1bOc", "\x1b\x1b[C", "\x1b[c"}},
+    {"fine", {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~", "\x1b[1;5F", "\x1b[4;2~"}},
+    {"fine_di_rxvt", {"\x1b[8^", "\x1b[8@", "\x1b[8$"}},
+    {"canc", {"\x1b[3~", "\x1b[3;5~", "\x1b[3;2~", "\x1b[3^", "\x1b[3$", "\x1b[3@"}},
+    {"alt_f_e_alt_d", {"\x1b" "f", "\x1b" "d"}},
+    // Keys with no use at a line.
+    {"inserisci_e_pagine", {"\x1b[2~", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[2;3~"}},
+    {"pagine_di_rxvt", {"\x1b[5^", "\x1b[6$", "\x1b[2@"}},
+    {"f1_f4", {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[1;2P", "\x1bO2Q", "\x1bO5S"}},
+    {"f5_f12", {"\x1b[15~", "\x1b[17~", "\x1b[21~", "\x1b[24~", "\x1b[15;5~", "\x1b[24;2~"}},
+    {"f_di_rxvt_e_vt220", {"\x1b[11~", "\x1b[14~", "\x1b[23$", "\x1b[25~", "\x1b[34~"}},
+    {"console_linux", {"\x1b[[A", "\x1b[[B", "\x1b[[C", "\x1b[[D", "\x1b[[E"}},
+    {"tastierino_centrale", {"\x1b[E", "\x1bOE", "\x1b[1;5E", "\x1b[G"}},
+    {"maiuscole_tab", {"\x1b[Z", "\t"}},
+    {"controlli_senza_uso",
+     {std::string(1, '\0'), "\x07", "\x0f", "\x14", "\x16", "\x18", "\x1d", "\x1e", "\x1f"}},
+    {"alt_con_tasti_senza_uso", {"\x1bx", "\x1bX", "\x1b.", "\x1b" "1", "\x1b\xc3\xa8", "\x1b\t"}},
+    {"modifyotherkeys", {"\x1b[27;5;9~", "\x1b[27;3;46~", "\x1b[27;6;49~", "\x1b[27;5;32~"}},
+    {"csi_u", {"\x1b[57399u", "\x1b[57441;2u", "\x1b[9;5u", "\x1b[97;7u", "\x1b[99;9u"}},
+    // Reports and replies.
+    {"topo_sgr", {"\x1b[<0;10;5M", "\x1b[<0;10;5m", "\x1b[<64;3;3M", "\x1b[<35;80;24M"}},
+    {"topo_x10_e_urxvt", {"\x1b[M !!", "\x1b[M#\xa0\xa1", "\x1b[32;10;5M"}},
+    {"fuoco", {"\x1b[I", "\x1b[O"}},
+    {"attributi_del_terminale", {"\x1b[?64;1;2;6;22c", "\x1b[>41;380;0c", "\x1b[?1;2c"}},
+    {"posizione_e_modi", {"\x1b[5;40R", "\x1b[?2004;1$y", "\x1b[2;2$y", "\x1b[8;24;80t",
+                          "\x1b[?1u"}},
+    {"colori_osc", {"\x1b]11;rgb:0000/0000/0000\x07", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
+                    "\x1b]4;1;rgb:cdcd/0000/0000\x07"}},
+    {"stringhe_dcs_apc_pm", {"\x1bP1$r0m\x1b\\", "\x1bP>|XTerm(380)\x1b\\",
+                             "\x1b_Gi=31;OK\x1b\\", "\x1b^nota\x1b\\"}},
+    {"fine_incollato_da_sola", {"\x1b[201~"}},
+    {"byte_non_validi", {"\xff", "\x9b", "\xc0\xaf", "\xed\xa0\x80", "\xc3"}},
+    // Split across two writes: the second half comes once the first is read.
+    {"divisa_dopo_esc", {"\x1b", "[1;5C"}},
+    {"divisa_tra_i_parametri", {"\x1b[1;", "5F"}},
+    {"risposta_divisa", {"\x1b]11;rgb:00", "00/0000/0000\x07"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequenze, Intercalata, testing::ValuesIn(intercalati),
+                         testing::PrintToStringParamName());
+
+// Characters as the user's locale encodes them: in a single-byte one each
+// byte is a character, and the cursor moves over one; a locale that knows
+// only ASCII is read as UTF-8, which terminals send. The word gets the bytes
+// as typed. A locale the system lacks is made for the test.
+struct Codifica {
+    const char *nome;
+    const char *lang;
+    const char *fatta; // made with localedef -i and -f, or null
+    std::string digitato;
+    std::string parola;
+};
+
+class Codificata : public Terminale, public testing::WithParamInterface<Codifica> {};
+
+TEST_P(Codificata, IlCursoreVaDiUnCarattere)
+{
+    const Codifica &caso = GetParam();
+    char cartella[] = "/tmp/cifrario-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(cartella), nullptr) << std::strerror(errno);
+    Opzioni opzioni;
+    opzioni.ambiente = {std::string("LANG=") + caso.lang};
+    if (caso.fatta) {
+        const std::string comando = std::string("localedef ") + caso.fatta + " '" +
+                                    cartella + "/" + caso.lang + "' >/dev/null 2>&1";
+        if (std::system(comando.c_str()) != 0) {
+            std::filesystem::remove_all(cartella);
+            GTEST_SKIP() << "no " << caso.lang << " can be made (Debian: locales)";
+        }
+        opzioni.ambiente.push_back(std::string("LOCPATH=") + cartella);
+    }
+    ASSERT_NO_FATAL_FAILURE(allaparola(opzioni));
+    digita(caso.digitato + sinistra + sinistra + sinistra + "X\r");
+    aspetta(eco + caso.parola + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+    std::filesystem::remove_all(cartella);
+}
+
+const Codifica codifiche[] = {
+    // e grave and the euro sign, one byte each in ISO-8859-15.
+    {"iso_8859_15", "it_IT.ISO-8859-15", "-i it_IT -f ISO-8859-15", "perch\xe8 \xa4",
+     "perchX\xe8 \xa4"},
+    {"c_letto_come_utf8", "C", nullptr, "perch\xc3\xa8 \xe2\x82\xac",
+     "perchX\xc3\xa8 \xe2\x82\xac"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locali, Codificata, testing::ValuesIn(codifiche),
+                         testing::PrintToStringParamName());
+
+// Esc alone clears the line, once no key follows it at once; what is typed
+// after it is not taken for the rest of a sequence.
+TEST_F(Terminale, EscDaSoloSvuotaLaRigaENonMangiaIlTastoDopo)
+{
+    ASSERT_NO_FATAL_FAILURE(allaparola());
+    digita("ciao mondo\x1b");
+    ASSERT_TRUE(tuttoletto());
+    // A person's pause, well past the wait for a sequence's rest.
+    raccogli(std::chrono::milliseconds(500));
+    digita("bello\r");
+    aspetta(eco + std::string("bello\r\n"));
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+}
 
 // Ctrl-Z puts the terminal back as found before the program stops; fg gives
 // it the keys again, and what was typed so far is still there.
