@@ -302,10 +302,13 @@ Effetto cerca(Riga &riga, const Cronologia &cronologia, int verso, bool cercava)
     return cambiata;
 }
 
+// A paste keeps 4095 bytes at most; past them, the rest is dropped.
 void aggiungiincollato(Riga &riga, const Carattere &c)
 {
-    if (riga.byteincollati + c.lunghezza > rigamassima)
+    if (riga.byteincollati + c.lunghezza > rigamassima) {
+        riga.byteincollati = rigamassima;
         return;
+    }
     riga.incollato.push_back(c);
     riga.byteincollati += c.lunghezza;
 }

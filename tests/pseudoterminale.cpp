@@ -377,10 +377,19 @@ bool Terminale::leggetasti()
 
 bool Terminale::tuttoletto()
 {
-    return finche([this] {
-        int restano = 0;
-        return ioctl(schiavo, FIONREAD, &restano) == 0 && restano > 0;
-    });
+    // Bytes just written reach the terminal's queue a moment later: it must
+    // still be empty a while after it first was.
+    auto restano = [this] {
+        int quanti = 0;
+        return ioctl(schiavo, FIONREAD, &quanti) == 0 && quanti > 0;
+    };
+    for (;;) {
+        if (!finche(restano))
+            return false;
+        raccogli(std::chrono::milliseconds(20));
+        if (!restano() || !vivo())
+            return true;
+    }
 }
 
 bool Terminale::inpausa()
