@@ -43,5 +43,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/cifrario.1.gz
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright
               ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES pacchetto/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME cifrario)
+# Debian's lintian override belongs to the Debian package alone: cpack puts
+# it in, and a plain install leaves it out.
+set(CPACK_INSTALL_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/soloneldeb.cmake)

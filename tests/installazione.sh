@@ -16,11 +16,16 @@ done
 rm -rf "$lavoro" && mkdir -p "$lavoro" || exit 1
 
 prefisso=$lavoro/prefisso
-cmake --install "$compilato" --prefix "$prefisso" >/dev/null || fallisci "cmake --install failed"
+cmake --install "$compilato" --prefix "$prefisso" --strip >/dev/null || fallisci "cmake --install failed"
 programma=$prefisso/bin/cifrario
 pagina=$prefisso/share/man/man1/cifrario.1.gz
 [ -x "$programma" ] || fallisci "no $programma"
 [ -f "$pagina" ] || fallisci "no $pagina"
+# As the README installs it: stripped, and nothing of Debian's own.
+readelf -S "$programma" | grep -q '\.symtab' && fallisci "the installed program is not stripped"
+installati=$(cd "$prefisso" && find . -type f | sort | tr '\n' ' ')
+[ "$installati" = "./bin/cifrario ./share/doc/cifrario/changelog.gz ./share/doc/cifrario/copyright ./share/man/man1/cifrario.1.gz " ] ||
+  fallisci "the prefix holds: $installati"
 
 uscita=$(printf 'c\nCiao Mondo\ne\n' | "$programma")
 [ $? -eq 0 ] || fallisci "the installed program did not exit with 0"
