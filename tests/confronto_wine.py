@@ -40,7 +40,9 @@ def esegui(comando, ambiente):
     return esito.stdout
 
 
-atteso = esegui([riferimento], dict(os.environ, TERM="xterm")).replace(cancella, b"")
+# Piped, with no console in UTF-8, the Windows build cuts a long word at its
+# 49th byte, as the POSIX build does in the "C" locale.
+atteso = esegui([riferimento], dict(os.environ, TERM="xterm", LC_ALL="C")).replace(cancella, b"")
 ottenuto = esegui(["wine", exe], os.environ).replace(b"\r\n", b"\n")
 with open("atteso.txt", "wb") as f:
     f.write(atteso)
