@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Runs `cpack -G ZIP` in the Windows build tree, as a user would, and wants
 NAME.zip holding exactly the given files in the one folder NAME, the program
-a Windows executable and LEGGIMI.txt a paper for Notepad: plain ASCII, every
-line ended by CR LF, telling the build's shift.
+a Windows executable and the papers for Notepad: every line ended by CR LF,
+LICENSE.txt plain ASCII, LEGGIMI.txt UTF-8 with a byte order mark and
+accented letters, telling the build's shift and an example worked out with
+it.
 Usage: pacchetto_zip.py BUILD_FOLDER NAME SHIFT FILE..."""
 import os
 import re
@@ -32,18 +34,41 @@ with zipfile.ZipFile(archivio) as zip:
     if zip.read(f"{nome}/cifrario.exe")[:2] != b"MZ":
         fallisci("cifrario.exe is not a Windows executable")
     leggimi = zip.read(f"{nome}/LEGGIMI.txt")
+    zip_licenza = zip.read(f"{nome}/LICENSE.txt")
 
-righe = leggimi.split(b"\r\n")
-if righe[-1] != b"":
-    fallisci(f"LEGGIMI.txt does not end with CR LF: {righe[-1][-40:]!r}")
-for numero, riga in enumerate(righe, 1):
-    if b"\r" in riga or b"\n" in riga:
-        fallisci(f"LEGGIMI.txt line {numero} has a line end that is not CR LF: {riga!r}")
-    if any(b > 127 for b in riga):
-        fallisci(f"LEGGIMI.txt line {numero} is not plain ASCII: {riga!r}")
-testo = leggimi.decode("ascii")
+def righecrlf(nome, testo):
+    """The lines of a paper, which must all end with CR LF."""
+    righe = testo.split(b"\r\n")
+    if righe[-1] != b"":
+        fallisci(f"{nome} does not end with CR LF: {righe[-1][-40:]!r}")
+    for numero, riga in enumerate(righe, 1):
+        if b"\r" in riga or b"\n" in riga:
+            fallisci(f"{nome} line {numero} has a line end that is not CR LF: {riga!r}")
+    return righe[:-1]
+
+
+bom = b"\xef\xbb\xbf"
+if not leggimi.startswith(bom):
+    fallisci(f"LEGGIMI.txt does not start with a byte order mark: {leggimi[:8]!r}")
+righe = righecrlf("LEGGIMI.txt", leggimi[len(bom):])
+try:
+    testo = leggimi[len(bom):].decode("utf-8")
+except UnicodeDecodeError as errore:
+    fallisci(f"LEGGIMI.txt is not UTF-8: {errore}")
+for lettera in "àèìòù":
+    if lettera not in testo:
+        fallisci(f"LEGGIMI.txt has no {lettera}")
 numeri = re.findall(r"si sposta di (\S+) posti", testo)
 if numeri != [spostamento]:
     fallisci(f"LEGGIMI.txt tells the shift as {numeri}, not [{spostamento!r}]")
+lettere = "abcdefghijklmnopqrstuvwxyz"
+passo = int(spostamento)
+criptato = "ciao mondo".translate(str.maketrans(lettere, lettere[passo:] + lettere[:passo]))
+if f"Criptata diventa : {criptato}" not in testo or f"si scrive {criptato} e" not in testo:
+    fallisci(f"LEGGIMI.txt's example does not encrypt ciao mondo as {criptato}")
+licenza = righecrlf("LICENSE.txt", zip_licenza)
+if any(b > 127 for riga in licenza for b in riga):
+    fallisci("LICENSE.txt is not plain ASCII")
 print(f"pacchetto_zip: {archivio} holds {', '.join(elenco)}; LEGGIMI.txt has "
-      f"{len(righe) - 1} CR LF lines, plain ASCII, and the shift {spostamento}")
+      f"{len(righe)} CR LF lines of UTF-8 after its mark, the shift {spostamento} and "
+      f"ciao mondo as {criptato}; LICENSE.txt has {len(licenza)} CR LF lines")
