@@ -596,6 +596,8 @@ TEST_P(Codificata, IlCursoreVaDiUnCarattere)
             GTEST_SKIP() << "no " << caso.lang << " can be made (Debian: locales)";
         }
         opzioni.ambiente.push_back(std::string("LOCPATH=") + cartella);
+        opzioni.ambiente.push_back(std::string("LSAN_OPTIONS=suppressions=") +
+                                   CIFRARIO_PERDITE);
     }
     ASSERT_NO_FATAL_FAILURE(allaparola(opzioni));
     digita(caso.digitato + sinistra + sinistra + sinistra + "X\r");
