@@ -157,7 +157,15 @@ void pausa()
         std::string riga;
         if (prendiriga(riga) && !scrivitutto(riga.data(), riga.data() + riga.size()))
             std::cout.setstate(std::ios::badbit);
-        leggitasto(riga);
+        // After a stop or a new window size, the screen as it stood since its
+        // clear, where the terminal can clear it; else the line alone again.
+        if (schermo != nullptr && pulizia.lunghezza > 0) {
+            const std::string tutto =
+                std::string(pulizia.byte, pulizia.lunghezza) + schermata + riga;
+            leggitasto(tutto, tutto);
+        } else {
+            leggitasto(riga, "");
+        }
         ripristinaterminale();
     }
     std::cout << "\n";

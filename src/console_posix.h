@@ -152,9 +152,10 @@ void rendibyte(unsigned char c);
 bool resobyte(unsigned char &c);
 
 // Consumes exactly one key press, whatever number of bytes it sends; a
-// whole paste is one key. After a stop and a continue, `riga` is written
-// again, as the line the key is waited on.
-void leggitasto(const std::string &riga);
+// whole paste is one key. After a stop and a continue `dopofermo` is
+// written, to show again the line the key is waited on, and after a new
+// window size `dopomisura`.
+void leggitasto(const std::string &dopofermo, const std::string &dopomisura);
 
 // The user's locale, as the environment gives it, and the one the editor
 // reads keys in: the same, unless it knows only ASCII, when terminals send

@@ -279,9 +279,9 @@ Effetto scorri(Riga &riga, const Cronologia &cronologia, int verso)
     return cambiata;
 }
 
-// Ctrl-R and Ctrl-S: the next earlier (or later) line that holds the text
-// before the cursor, as plain text. Searching again from a line found goes
-// on with the same text.
+// Ctrl-R and Ctrl-S: the last earlier line (or the next later one) that
+// holds the text before the cursor, as plain text. Searching again from a
+// line found goes on from there with the same text.
 Effetto cerca(Riga &riga, const Cronologia &cronologia, int verso, bool cercava)
 {
     if (!cercava)
@@ -289,7 +289,8 @@ Effetto cerca(Riga &riga, const Cronologia &cronologia, int verso, bool cercava)
                                     riga.testo.begin() +
                                         static_cast<std::ptrdiff_t>(riga.cursore)));
     const int quante = static_cast<int>(cronologia.size());
-    for (int k = riga.ricordo + verso; k >= 0 && k < quante; k += verso) {
+    const int primo = cercava || verso < 0 ? riga.ricordo + verso : 0;
+    for (int k = primo; k >= 0 && k < quante; k += verso) {
         const Testo &ricordo = cronologia[static_cast<size_t>(quante - 1 - k)];
         if (inbyte(ricordo).find(riga.cercato) != std::string::npos) {
             richiama(riga, cronologia, k);

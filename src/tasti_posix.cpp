@@ -465,7 +465,7 @@ bool resobyte(unsigned char &c)
     return true;
 }
 
-void leggitasto(const std::string &riga)
+void leggitasto(const std::string &dopofermo, const std::string &dopomisura)
 {
     Decodifica decodifica = {};
     decodifica.locale = localetasti;
@@ -477,11 +477,12 @@ void leggitasto(const std::string &riga)
         unsigned char c = 0;
         const Risveglio risveglio = leggibyte(c, attesa);
         // After a stop and a continue the shell has written over the
-        // screen: the line shows again.
-        if (risveglio == ripresa)
-            (void)!write(STDOUT_FILENO, riga.data(), riga.size());
-        if (risveglio == ripresa || risveglio == ridimensionamento)
+        // screen, and a new size may have moved what it shows.
+        const std::string &disegno = risveglio == ripresa ? dopofermo : dopomisura;
+        if (risveglio == ripresa || risveglio == ridimensionamento) {
+            (void)!write(STDOUT_FILENO, disegno.data(), disegno.size());
             continue;
+        }
         if (risveglio == chiuso)
             return;
         Tasto t;

@@ -236,6 +236,9 @@ const Modifica modifiche[] = {
      {"uno zebra", "due zebra", "c"}},
     {"ctrl_r_testo_non_espressione", {"a.\x12"}, "a.c|", {"a.c", "abc"}},
     {"ctrl_r_senza_risultato_suona", {"xyz\x12"}, "xyz|", {"abc"}, true},
+    // A new search, after the line found was edited, starts from the newest.
+    {"ctrl_r_dopo_una_modifica_riparte", {"o\x12\x15" "FL\x12"}, "FLDR|",
+     {"Ciao Mondo", "FLDR", "c"}},
     {"la_cronologia_tiene_64_byte", {su}, std::string(64, 'q') + "|",
      {std::string(100, 'q')}},
     {"incollato_con_le_fini_riga", {"\x1b[200~uno\r\ndue\rtre\n\nquattro\n\r.\x1b[201~"},

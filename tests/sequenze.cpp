@@ -165,7 +165,7 @@ void cerca(Modello &m, bool cercava)
 {
     if (!cercava)
         m.cercato = inbyte(m.riga, m.cursore);
-    for (int k = m.ricordo + 1; k < static_cast<int>(m.ricordi.size()); k++) {
+    for (int k = cercava ? m.ricordo + 1 : 0; k < static_cast<int>(m.ricordi.size()); k++) {
         if (inbyte(m.ricordi[m.ricordi.size() - 1 - static_cast<size_t>(k)]).find(m.cercato) !=
             std::string::npos) {
             mostra(m, k);

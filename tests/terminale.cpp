@@ -686,6 +686,9 @@ const std::string a45(45, 'a');
 
 const Sospensione sospensioni[] = {
     {"alla_pausa", "x\r", pausa, std::string("\t") + pausa, "k", menuprompt, "e\rk"},
+    // The whole screen again, the word's result too.
+    {"alla_pausa_di_una_parola", "c\rzebra\r", pausa, std::string(eco) + "zebra\r\n", "k",
+     menuprompt, "e\rk"},
     {"alla_pausa_di_chiusura", "e\r", pausa, std::string("\t\t") + pausa, "k", "", ""},
     {"alla_parola", "c\rmez", "mez", "mez", "za\r", std::string(eco) + "mezza", "ke\rk"},
     {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk"},
