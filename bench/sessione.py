@@ -151,7 +151,8 @@ def main():
           f"program {tuboc:.2f}")
     print(f"  on a terminal, menu on screen:    cifrario {schermo:.2f}, one-line iostream "
           f"program {terminalec:.2f}")
-    print(f"  on a terminal, prompt edits keys: cifrario {pronto:.2f}")
+    print(f"  on a terminal, prompt edits keys: cifrario {pronto:.2f}, "
+          f"{pronto / terminalec:.2f} times the one-line iostream program's")
 
 
 if __name__ == "__main__":
