@@ -13,14 +13,19 @@
 
 namespace {
 
-// Signals that end the process: the terminal is put back first. The first
-// four come from outside; the others from a fault inside, and are never
-// held: a fault while its signal is held ends the process there and then,
-// with no handler.
-const int segnalifatali[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
-                             SIGBUS, SIGABRT, SIGFPE,  SIGILL};
-const int segnaliesterni[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-const int segnaliguasto[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Signals whose default ends the process: the terminal is put back first.
+// Those from outside, a closed pipe's and an exceeded limit's among them,
+// are held while the mode changes; those from a fault inside never are: a
+// fault while its signal is held ends the process there and then, with no
+// handler. Of these, the first four happen again as the handler returns.
+const int segnaliesterni[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,    SIGPIPE,
+                              SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+                              SIGXCPU, SIGXFSZ,
+#ifdef SIGPOLL
+                              SIGPOLL
+#endif
+};
+const int segnaliguasto[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 termios originale;                      // saved before anything changes it
 termios attivo;                         // the mode to come back to after a stop
@@ -69,9 +74,9 @@ void riprendi()
     }
 }
 
-bool guasto(int segnale)
+bool siripete(int segnale)
 {
-    for (int s : segnaliguasto)
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         if (s == segnale)
             return true;
     return false;
@@ -94,7 +99,7 @@ extern "C" void muori(int segnale, siginfo_t *origine, void *)
     // set the mode again.
     cambiato = 0;
     sigaction(segnale, &precedenti[segnale], nullptr);
-    if (!guasto(segnale) || origine == nullptr || origine->si_code <= 0)
+    if (!siripete(segnale) || origine == nullptr || origine->si_code <= 0)
         raise(segnale);
     errno = errore;
 }
@@ -112,7 +117,7 @@ extern "C" void sospendi(int segnale)
     sigemptyset(&questo);
     sigaddset(&questo, segnale);
     sigprocmask(SIG_UNBLOCK, &questo, nullptr); // stops here until continued
-    installa(segnale, sospendi, SA_RESTART);
+    installa(segnale, sospendi, 0);
     // An orphaned group's stop is discarded, and no continue follows.
     if (cambiato && inprimopiano())
         riprendi();
@@ -131,10 +136,13 @@ extern "C" void continua(int)
     errno = errore;
 }
 
+// Only in the foreground: someone may send it to a job in the background.
 extern "C" void ridimensiona(int)
 {
-    if (cambiato)
+    const int errore = errno;
+    if (cambiato && inprimopiano())
         ridimensioni = 1;
+    errno = errore;
 }
 
 void installa(int segnale, void (*gestore)(int), int opzioni)
@@ -167,8 +175,26 @@ void pilaperiguasti()
     sigaltstack(&pila, nullptr);
 }
 
-// The waits for a key learn of a continue or a new size from pselect, which
-// no signal restarts; every other call carries on.
+// A signal ignored stays ignored; one from outside that someone already
+// handles (a profiler's SIGPROF) is left to them, while a fault's handler
+// (a sanitizer's) gets it after us.
+void finale(int segnale, bool dafuori)
+{
+    sigaction(segnale, nullptr, &precedenti[segnale]);
+    const auto gestore = precedenti[segnale].sa_handler;
+    if (gestore == SIG_IGN || (dafuori && gestore != SIG_DFL))
+        return;
+    struct sigaction azione = {};
+    azione.sa_sigaction = muori;
+    azione.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
+    azione.sa_mask = tenuti;
+    sigaddset(&azione.sa_mask, SIGTTOU);
+    sigaction(segnale, &azione, nullptr);
+}
+
+// No call is restarted after a stop, a continue or a new size: every one
+// here carries on after EINTR itself, and a read that a background job's
+// stop cut short goes back to the wait, which learns of the continue.
 void proteggi()
 {
     sigemptyset(&tenuti);
@@ -177,23 +203,16 @@ void proteggi()
     for (int segnale : {SIGTSTP, SIGCONT, SIGWINCH})
         sigaddset(&tenuti, segnale);
     pilaperiguasti();
-    for (int segnale : segnalifatali) {
-        sigaction(segnale, nullptr, &precedenti[segnale]);
-        if (precedenti[segnale].sa_handler == SIG_IGN)
-            continue;
-        struct sigaction azione = {};
-        azione.sa_sigaction = muori;
-        azione.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
-        azione.sa_mask = tenuti;
-        sigaddset(&azione.sa_mask, SIGTTOU);
-        sigaction(segnale, &azione, nullptr);
-    }
+    for (int segnale : segnaliesterni)
+        finale(segnale, true);
+    for (int segnale : segnaliguasto)
+        finale(segnale, false);
     if (!ignorato(SIGTSTP))
-        installa(SIGTSTP, sospendi, SA_RESTART);
+        installa(SIGTSTP, sospendi, 0);
     if (!ignorato(SIGCONT))
-        installa(SIGCONT, continua, SA_RESTART);
+        installa(SIGCONT, continua, 0);
     if (!ignorato(SIGWINCH))
-        installa(SIGWINCH, ridimensiona, SA_RESTART);
+        installa(SIGWINCH, ridimensiona, 0);
 }
 
 // Every change of the terminal's mode goes through here, with the signals
@@ -249,7 +268,8 @@ void ripristinaterminale()
 
 void svuotaingresso()
 {
-    // From the background the flush would stop us: held, it fails instead.
+    // Only the foreground's keys are ours; held, SIGTTOU cannot stop us if
+    // the shell takes the terminal back meanwhile.
     sigset_t tenuto, prima;
     sigemptyset(&tenuto);
     sigaddset(&tenuto, SIGTTOU);

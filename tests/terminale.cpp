@@ -325,6 +325,10 @@ const Interruzione interruzioni[] = {
     {"sigbus_al_menu", nullptr, SIGBUS, SIGBUS, "  ", "  "},
     {"sigabrt_alla_parola", nullptr, SIGABRT, SIGABRT, "c\r", parolaprompt},
     {"sigsegv_alla_pausa", nullptr, SIGSEGV, SIGSEGV, "x\r", pausa},
+    // Any other signal whose default ends the process.
+    {"sigusr1_alla_parola", nullptr, SIGUSR1, SIGUSR1, "c\rmez", "mez"},
+    {"sigpipe_alla_pausa", nullptr, SIGPIPE, SIGPIPE, "x\r", pausa},
+    {"sigalrm_al_menu", nullptr, SIGALRM, SIGALRM, "", ""},
     // The user's interrupt key, from the very first line on.
     {"intr_ctrl_x_alla_prima_riga", "\x18", 0, SIGINT, "", "", intrx},
     {"intr_ctrl_x_alla_parola", "\x18", 0, SIGINT, "c\r", parolaprompt, intrx},
@@ -700,6 +704,37 @@ const Sospensione sospensioni[] = {
 
 INSTANTIATE_TEST_SUITE_P(CtrlZ, Sospeso, testing::ValuesIn(sospensioni),
                          testing::PrintToStringParamName());
+
+// Continued in the background (bg), the program touches nothing of the
+// terminal, a new window size included; stopped again by reading there and
+// brought back (fg) after the shell took what was typed, it draws its
+// screen at once, before any key.
+TEST_F(Terminale, DopoBgEFgLaSchermataTornaSenzaAspettareUnTasto)
+{
+    ASSERT_NO_FATAL_FAILURE(allaparola());
+    digita("ab");
+    ASSERT_TRUE(tuttoletto());
+    digita("\x1a");
+    ASSERT_TRUE(fermato());
+    ancora();
+    ASSERT_NO_FATAL_FAILURE(segnala(SIGCONT));
+    ASSERT_NO_FATAL_FAILURE(segnala(SIGWINCH));
+    EXPECT_EQ(ancora(), "") << "written from the background";
+    // A line for the shell: reading it, the program stops.
+    digita("x\r");
+    ASSERT_TRUE(fermato());
+    int restano = 0;
+    ASSERT_EQ(ioctl(schiavo, FIONREAD, &restano), 0);
+    std::string presi(static_cast<size_t>(restano), '\0');
+    ASSERT_EQ(read(schiavo, presi.data(), presi.size()), restano);
+    EXPECT_EQ(presi, "x\n");
+    ASSERT_NO_FATAL_FAILURE(riprendi());
+    aspetta(intestazionec);
+    digita("cd\r");
+    aspetta(eco + std::string("abcd\r\n"));
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+    comeprima(iniziali, impostazioni());
+}
 
 // A signal the parent ignored stays ignored at every read.
 struct Ignorato {
