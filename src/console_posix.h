@@ -138,23 +138,25 @@ bool scadenza(Decodifica &decodifica, Tasto &tasto);
 // A key has started and not ended.
 bool aperto(const Decodifica &decodifica);
 
-// How long the rest of a key's bytes may take to follow its first one, and
-// how long a paste may pause before it counts as ended without its mark.
+// How long the rest of a key's bytes may take to come after its first one,
+// and how long a paste may pause before it counts as ended without its mark.
 const int attesaseguito = 100;   // milliseconds
 const int attesaincollato = 1000; // milliseconds
 
-// One byte of the keys: one that came after a key and was given back, or a
-// new one from the terminal, waited for at most `millisecondi` (forever if
-// negative). `tasto` when it is in `c`.
-Risveglio leggibyte(unsigned char &c, int millisecondi);
-// Gives `c` back: the next read gets it first; or takes it, if there is one.
-void rendibyte(unsigned char c);
+// The next whole key, in `t`, or what woke the wait for it instead: a stop
+// and a continue, a new window size, the terminal's end, or (`scaduto`) a
+// paste that went quiet. A key cut short ends once nothing more came within
+// the short wait from its start, and the byte that follows a key it needed
+// to see is given back to the next read.
+Risveglio prossimotasto(Decodifica &decodifica, bool incollando, Tasto &tasto);
+// Takes the byte a key gave back, if there is one.
 bool resobyte(unsigned char &c);
 
-// Consumes exactly one key press, whatever number of bytes it sends; a
-// whole paste is one key. After a stop and a continue `dopofermo` is
-// written, to show again the line the key is waited on, and after a new
-// window size `dopomisura`.
+// Consumes one key, whatever number of bytes it sends: a key press, a
+// report the terminal sent, a byte that is no character; a whole paste is
+// one key. After a stop and a continue `dopofermo` is written, to show
+// again the line the key is waited on, and after a new window size
+// `dopomisura`.
 void leggitasto(const std::string &dopofermo, const std::string &dopomisura);
 
 // The user's locale, as the environment gives it, and the one the editor
@@ -235,8 +237,8 @@ std::string disegna(const std::string &richiesta, const Riga &riga, Finestra fin
 // over to whoever reads the next key to draw it.
 bool prendiriga(std::string &riga);
 
-// What the screen shows since its last clear, as written; only kept while
-// lines are edited.
+// What the screen shows since its last clear, as written, whenever the
+// output is a terminal.
 extern std::string schermata;
 void suschermo(const std::string &testo);
 

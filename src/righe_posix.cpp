@@ -81,30 +81,20 @@ bool leggisemplice()
     }
 }
 
-// One key's worth of the terminal, or what woke the wait instead.
+// What the next key does to the line, or what woke the wait for it.
 Effetto tastosuccessivo(Decodifica &decodifica, const Caratteri &caratteri)
 {
-    const int attesa = aperto(decodifica)    ? attesaseguito
-                       : modifica.incollando ? attesaincollato
-                                             : -1;
-    unsigned char c = 0;
-    const Risveglio risveglio = leggibyte(c, attesa);
-    if (risveglio == ripresa || risveglio == ridimensionamento)
-        return ridisegno;
-    if (risveglio == chiuso)
+    Tasto letto;
+    switch (prossimotasto(decodifica, modifica.incollando, letto)) {
+    case tasto:
+        return premi(modifica, cronologia, letto, caratteri);
+    case scaduto:
+        return chiudiincollato(modifica); // it lost its end mark
+    case chiuso:
         return finita;
-    Tasto tasto;
-    if (risveglio == scaduto) {
-        if (!scadenza(decodifica, tasto))
-            return chiudiincollato(modifica);
-    } else {
-        const Passo passo = avanza(decodifica, c, tasto);
-        if (passo == assorbito)
-            return niente;
-        if (passo == ripeti)
-            rendibyte(c);
+    default:
+        return ridisegno;
     }
-    return premi(modifica, cronologia, tasto, caratteri);
 }
 
 // One edited line, its line end included; false at the end of input. The

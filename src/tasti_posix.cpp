@@ -5,7 +5,9 @@
 // is ever taken for text.
 #include "console_posix.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cwctype>
 
@@ -424,6 +426,8 @@ bool aperto(const Decodifica &d)
 namespace {
 
 int restituito = -1; // a byte given back, or none
+// When the key still open started: a key's bytes come together.
+std::chrono::steady_clock::time_point iniziotasto;
 
 bool soloascii(locale_t locale)
 {
@@ -432,8 +436,8 @@ bool soloascii(locale_t locale)
            std::strcmp(codifica, "US-ASCII") == 0;
 }
 
-} // namespace
-
+// One byte: one that came after a key and was given back, or a new one from
+// the terminal, waited for at most `millisecondi` (forever if negative).
 Risveglio leggibyte(unsigned char &c, int millisecondi)
 {
     if (resobyte(c))
@@ -451,10 +455,13 @@ Risveglio leggibyte(unsigned char &c, int millisecondi)
     }
 }
 
+// Gives `c` back: the next read gets it first.
 void rendibyte(unsigned char c)
 {
     restituito = c;
 }
+
+} // namespace
 
 bool resobyte(unsigned char &c)
 {
@@ -465,37 +472,49 @@ bool resobyte(unsigned char &c)
     return true;
 }
 
+Risveglio prossimotasto(Decodifica &d, bool incollando, Tasto &t)
+{
+    for (;;) {
+        int attesa = incollando ? attesaincollato : -1;
+        if (aperto(d)) {
+            const auto passati = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - iniziotasto);
+            attesa = static_cast<int>(std::max<long long>(0, attesaseguito - passati.count()));
+        }
+        unsigned char c = 0;
+        const Risveglio risveglio = leggibyte(c, attesa);
+        if (risveglio == scaduto)
+            return scadenza(d, t) ? tasto : scaduto;
+        if (risveglio != tasto)
+            return risveglio;
+        const bool nuovo = !aperto(d);
+        const Passo passo = avanza(d, c, t);
+        if (passo == ripeti)
+            rendibyte(c);
+        if (passo != assorbito)
+            return tasto;
+        if (nuovo)
+            iniziotasto = std::chrono::steady_clock::now();
+    }
+}
+
 void leggitasto(const std::string &dopofermo, const std::string &dopomisura)
 {
     Decodifica decodifica = {};
     decodifica.locale = localetasti;
     bool incollando = false;
     for (;;) {
-        const int attesa = aperto(decodifica) ? attesaseguito
-                           : incollando       ? attesaincollato
-                                              : -1;
-        unsigned char c = 0;
-        const Risveglio risveglio = leggibyte(c, attesa);
+        Tasto t;
+        const Risveglio risveglio = prossimotasto(decodifica, incollando, t);
         // After a stop and a continue the shell has written over the
         // screen, and a new size may have moved what it shows.
-        const std::string &disegno = risveglio == ripresa ? dopofermo : dopomisura;
         if (risveglio == ripresa || risveglio == ridimensionamento) {
+            const std::string &disegno = risveglio == ripresa ? dopofermo : dopomisura;
             (void)!write(STDOUT_FILENO, disegno.data(), disegno.size());
             continue;
         }
-        if (risveglio == chiuso)
-            return;
-        Tasto t;
-        if (risveglio == scaduto) {
-            if (!scadenza(decodifica, t))
-                return; // a paste that lost its end mark
-        } else {
-            const Passo passo = avanza(decodifica, c, t);
-            if (passo == assorbito)
-                continue;
-            if (passo == ripeti)
-                rendibyte(c);
-        }
+        if (risveglio != tasto)
+            return; // the terminal's end, or a paste that lost its end mark
         // A whole paste is one key.
         if (t.nome == incollainizio)
             incollando = true;

@@ -571,6 +571,29 @@ const Intercalato intercalati[] = {
 INSTANTIATE_TEST_SUITE_P(Sequenze, Intercalata, testing::ValuesIn(intercalati),
                          testing::PrintToStringParamName());
 
+// Alt with P, ], _, ^ or X starts what could be a terminal's string: it ends
+// when nothing more came within the short wait from its start, so that keys
+// typed after it, however quick one after the other, are not all taken in.
+TEST_F(Terminale, UnaStringaApertaNonPrendeITastiCheSeguono)
+{
+    ASSERT_NO_FATAL_FAILURE(allaparola());
+    digita("ab");
+    ASSERT_TRUE(tuttoletto());
+    digita("\x1bX");
+    for (const char *tasto : {"c", "d", "e"}) {
+        raccogli(std::chrono::milliseconds(60));
+        digita(tasto);
+    }
+    raccogli(std::chrono::milliseconds(300));
+    digita("\r");
+    // The c may come within the wait, and be taken; the later keys never.
+    const std::string dopo = aspetta("de\r\n");
+    EXPECT_TRUE(dopo.find(eco + std::string("abde\r\n")) != std::string::npos ||
+                dopo.find(eco + std::string("abcde\r\n")) != std::string::npos)
+        << dopo;
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+}
+
 // Characters as the user's locale encodes them: in a single-byte one each
 // byte is a character, and the cursor moves over one; a locale that knows
 // only ASCII is read as UTF-8, which terminals send. The word gets the bytes
