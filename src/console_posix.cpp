@@ -22,6 +22,8 @@ const size_t schermatamassima = 16384;
 
 bool interminale = false; // standard input is a terminal
 
+} // namespace
+
 bool scrivitutto(const char *da, const char *fine)
 {
     while (da < fine) {
@@ -34,6 +36,8 @@ bool scrivitutto(const char *da, const char *fine)
     }
     return true;
 }
+
+namespace {
 
 // On a terminal, output waits here until a read or a pause needs it on
 // screen, as it would in std::cout's own buffer. Its last line is the one
@@ -50,7 +54,7 @@ struct Schermo : std::streambuf {
     bool scrivi(const char *fine)
     {
         const char *da = pbase();
-        suschermo(std::string(pulito != nullptr ? pulito : da, fine));
+        suschermo(std::string(pulito != nullptr && pulito <= fine ? pulito : da, fine));
         pulito = nullptr;
         setp(spazio, spazio + sizeof spazio);
         return scrivitutto(da, fine);

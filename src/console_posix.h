@@ -233,6 +233,9 @@ std::string disegna(const std::string &richiesta, const Riga &riga, Finestra fin
 
 // console_posix.cpp: the screen.
 
+// Writes [da, fine) to the terminal, however many writes it takes.
+bool scrivitutto(const char *da, const char *fine);
+
 // Writes out all the output that waits but its last line, which is handed
 // over to whoever reads the next key to draw it.
 bool prendiriga(std::string &riga);

@@ -69,7 +69,7 @@ std::string inpiurighe(const std::vector<std::string> &righe, int rigacursore,
 {
     std::string fuori;
     for (size_t k = 0; k < righe.size(); k++) {
-        if (k > 0 && !mosse.avvolge)
+        if (k > 0)
             fuori += "\r\n";
         fuori += righe[k];
     }
@@ -150,8 +150,13 @@ std::string disegna(const std::string &richiesta, const Riga &riga, Finestra fin
     std::vector<std::string> righe;
     int rigacursore = 0;
     size_t bytecursore = 0;
-    if (finestra.colonne >= 2 &&
-        inrighe(tutti, cursore, finestra, righe, rigacursore, bytecursore)) {
+    // A terminal that wraps as soon as the last column is written would part
+    // a letter from its accent there: its rows leave that column out.
+    Finestra perrighe = finestra;
+    if (mosse.avvolge)
+        perrighe.colonne--;
+    if (perrighe.colonne >= 2 &&
+        inrighe(tutti, cursore, perrighe, righe, rigacursore, bytecursore)) {
         fuori += inpiurighe(righe, rigacursore, bytecursore, mosse, finale);
         disegnata.rigacursore = finale ? 0 : rigacursore;
         disegnata.inizio = 0;

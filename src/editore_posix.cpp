@@ -169,7 +169,7 @@ size_t dopo(const Testo &testo, size_t k)
 
 bool bianco(const Carattere &c)
 {
-    return c.lunghezza == 1 && (c.byte[0] == ' ' || c.byte[0] == '\t');
+    return c.lunghezza == 1 && c.byte[0] == ' ';
 }
 
 bool nonbianco(const Carattere &c)
@@ -236,19 +236,25 @@ void taglia(Riga &riga, size_t da, size_t a)
 }
 
 // Puts text in at the cursor, as much of it as the line holds: at its limit
-// the rest is refused, and the terminal's bell says so.
+// the rest is refused, and the terminal's bell says so. A combining mark
+// cannot start the line, with no letter to stand on.
 void metti(Riga &riga, const Testo &testo)
 {
-    auto fine = testo.begin();
+    auto inizio = testo.begin();
+    while (riga.cursore == 0 && inizio < testo.end() && inizio->larghezza == 0)
+        ++inizio;
+    if (inizio != testo.begin())
+        riga.campanello = true;
+    auto fine = inizio;
     for (size_t byte = riga.byte; fine < testo.end() && byte + fine->lunghezza <= rigamassima;
          ++fine)
         byte += fine->lunghezza;
     if (fine < testo.end())
         riga.campanello = true;
     const auto dove = riga.testo.begin() + static_cast<std::ptrdiff_t>(riga.cursore);
-    riga.testo.insert(dove, testo.begin(), fine);
-    riga.byte += contabyte(testo.begin(), fine);
-    riga.cursore += static_cast<size_t>(fine - testo.begin());
+    riga.testo.insert(dove, inizio, fine);
+    riga.byte += contabyte(inizio, fine);
+    riga.cursore += static_cast<size_t>(fine - inizio);
 }
 
 void sostituisci(Riga &riga, const Testo &testo)
@@ -303,11 +309,13 @@ Effetto cerca(Riga &riga, const Cronologia &cronologia, int verso, bool cercava)
     return cambiata;
 }
 
-// A paste keeps 4095 bytes at most; past them, the rest is dropped.
+// A paste keeps 4095 bytes at most; past them, the rest is dropped, and
+// the bell says so.
 void aggiungiincollato(Riga &riga, const Carattere &c)
 {
     if (riga.byteincollati + c.lunghezza > rigamassima) {
         riga.byteincollati = rigamassima;
+        riga.campanello = true;
         return;
     }
     riga.incollato.push_back(c);

@@ -19,18 +19,11 @@ Cronologia cronologia;
 
 bool scrivi(const std::string &byte)
 {
-    for (size_t fatti = 0; fatti < byte.size();) {
-        const ssize_t scritti = write(STDOUT_FILENO, byte.data() + fatti, byte.size() - fatti);
-        if (scritti < 0 && errno == EINTR)
-            continue;
-        if (scritti <= 0) {
-            // As std::cout's own buffer would: the program then ends saying so.
-            std::cout.setstate(std::ios::badbit);
-            return false;
-        }
-        fatti += static_cast<size_t>(scritti);
-    }
-    return true;
+    if (scrivitutto(byte.data(), byte.data() + byte.size()))
+        return true;
+    // As std::cout's own buffer would: the program then ends saying so.
+    std::cout.setstate(std::ios::badbit);
+    return false;
 }
 
 // Some pseudo-terminals report a size of 0 by 0.

@@ -231,8 +231,8 @@ Passo finalecsi(Decodifica &d, Tasto &t, unsigned char finale)
         return tilde(d, t, numero, modificatori);
     case '^':
         return solonumero ? tilde(d, t, numero, conctrl) : fatto(d, t, nessuno);
-    case '$':
-        return solonumero ? tilde(d, t, numero, conmaiuscole) : fatto(d, t, nessuno);
+    case '$': // only after a lone number
+        return tilde(d, t, numero, conmaiuscole);
     case '@':
         return solonumero ? tilde(d, t, numero, conctrl | conmaiuscole)
                           : fatto(d, t, nessuno);

@@ -216,6 +216,13 @@ const Modifica modifiche[] = {
     {"un_accento_resta_con_la_sua_lettera", {"cafe" + acuto + sinistra + "X" + destra + "Y"},
      "cafXe" + acuto + "Y|"},
     {"backspace_toglie_lettera_e_accento", {"e" + acuto + "e" + acuto + "\x7f"}, "e" + acuto + "|"},
+    // A mark with no letter before it has nothing to stand on: refused.
+    {"accento_all_inizio_rifiutato", {acuto + "a" + acuto + "\x01" + acuto}, "|a" + acuto,
+     {}, true},
+    {"incollato_che_inizia_con_un_accento", {"\x1b[200~" + acuto + "ab\x1b[201~"}, "ab|", {},
+     true},
+    {"scrivere_davanti_a_un_accento_lo_lascia_alla_sua_lettera",
+     {"a" + acuto + "\x01" + "b"}, "b|a" + acuto},
     {"caratteri_larghi", {han + han + sinistra + "X"}, han + "X|" + han},
     {"esc_svuota_la_riga", {"ciao mondo\x1b", "bello"}, "bello|"},
     {"tab_e_ctrl_x_non_fanno_nulla", {"ab\t\x18" "cd"}, "abcd|"},
@@ -289,6 +296,7 @@ TEST(Limite, UnaRigaTiene4095Byte)
     EXPECT_EQ(inbyte(tastiera.riga.testo), piena) << "half a character went in";
     tastiera = digita({"\x1b[200~" + std::string(5000, 'z') + "\x1b[201~"}, {});
     EXPECT_EQ(inbyte(tastiera.riga.testo), std::string(rigamassima, 'z'));
+    EXPECT_TRUE(tastiera.campanello) << "a paste cut short rang no bell";
     tastiera = digita({"ab\x1b[200~" + std::string(5000, 'z') + "\x1b[201~"}, {});
     EXPECT_EQ(tastiera.riga.byte, rigamassima);
     EXPECT_TRUE(tastiera.campanello);
@@ -300,12 +308,14 @@ namespace {
 
 // A terminal as the drawing must take it, written here apart from the
 // drawing: a grid of cells and a cursor, a character in the last column
-// leaving a wrap pending (xterm's xenl), a wide character that does not fit
-// going to the next row, CR, LF scrolling at the bottom, BEL, and the two
-// moves of the description: ESC [ A and ESC [ J.
+// leaving a wrap pending (xterm's xenl) or wrapping at once (ansi's am
+// alone), a wide character that does not fit going to the next row, CR, LF
+// scrolling at the bottom, BEL, and the two moves of the description:
+// ESC [ A and ESC [ J.
 struct Schermo {
     int righe, colonne;
     std::vector<std::vector<std::string>> celle; // "" after a wide character's first
+    bool xenl = true;
     int r = 0, c = 0;
     bool sospeso = false;
     int scorrimenti = 0;
@@ -377,9 +387,12 @@ void scrivi(Schermo &s, const std::string &byte)
             if (larghezza == 2)
                 riga[static_cast<size_t>(s.c + 1)] = "";
             s.c += larghezza;
-            if (s.c == s.colonne) {
+            if (s.c == s.colonne && s.xenl) {
                 s.c = s.colonne - 1;
                 s.sospeso = true;
+            } else if (s.c == s.colonne) {
+                s.c = 0;
+                arigasotto(s);
             }
         }
     }
@@ -420,6 +433,8 @@ Atteso impagina(const std::vector<Carattere> &tutti, size_t cursore, int colonne
     Atteso atteso{{""}, 0, 0};
     int colonna = 0;
     for (size_t k = 0; k <= tutti.size(); k++) {
+        // A character that does not fit goes to the next row; so does the
+        // cursor past the last one.
         const int larghezza = k < tutti.size() ? tutti[k].larghezza : 1;
         if (larghezza > 0 && colonna + larghezza > colonne) {
             atteso.righe.emplace_back();
@@ -438,11 +453,13 @@ Atteso impagina(const std::vector<Carattere> &tutti, size_t cursore, int colonne
 }
 
 const Mosse mossexterm = {{"\x1b[A", 3}, {"\x1b[J", 3}, false};
+const Mosse mosseansi = {{"\x1b[A", 3}, {"\x1b[J", 3}, true};
 
 struct Finestrella {
     const char *nome;
     int righe, colonne;
     std::string richiesta;
+    bool avvolge = false; // a terminal that wraps at once, as ansi
 };
 
 class Disegni : public testing::TestWithParam<Finestrella> {};
@@ -455,18 +472,23 @@ class Disegni : public testing::TestWithParam<Finestrella> {};
 TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
 {
     const Finestrella &f = GetParam();
+    const Mosse &mosse = f.avvolge ? mosseansi : mossexterm;
     const std::vector<std::string> lettere = {"a", "b", han, "c", "e", acuto, "d"};
     for (int partenza : {0, f.righe - 1}) {
         Schermo s = nuovoschermo(f.righe, f.colonne);
+        s.xenl = !f.avvolge;
         for (int r = 0; r < partenza; r++)
             scrivi(s, std::string(1, static_cast<char>('A' + r)) + "\r\n");
         Riga rigaeditor;
         Disegnata disegnata;
-        // Type 23 characters, go back to the middle, type 4 more there.
+        // Type 23 characters, go back to the middle and left twice, to the
+        // start, and type 3 more there.
         for (int passo = 0; passo < 30; passo++) {
-            if (passo == 23)
+            if (passo == 23) {
                 rigaeditor.cursore = 10;
-            else if (passo < 23 || passo >= 26) {
+            } else if (passo == 26) {
+                rigaeditor.cursore = 0;
+            } else if (passo < 23 || passo > 26) {
                 const Carattere c = lettera(lettere[static_cast<size_t>(passo) % lettere.size()]);
                 rigaeditor.testo.insert(rigaeditor.testo.begin() +
                                             static_cast<std::ptrdiff_t>(rigaeditor.cursore),
@@ -477,7 +499,7 @@ TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
                 while (rigaeditor.cursore > 0 && rigaeditor.testo[rigaeditor.cursore].larghezza == 0)
                     rigaeditor.cursore--;
             }
-            scrivi(s, disegna(f.richiesta, rigaeditor, {f.righe, f.colonne}, mossexterm,
+            scrivi(s, disegna(f.richiesta, rigaeditor, {f.righe, f.colonne}, mosse,
                               disegnata, false));
             const std::string dove = "in a " + std::to_string(f.righe) + "x" +
                                      std::to_string(f.colonne) + " window from row " +
@@ -493,9 +515,11 @@ TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
                 tutti.push_back(lettera(std::string(1, c)));
             tutti.insert(tutti.end(), rigaeditor.testo.begin(), rigaeditor.testo.end());
             const size_t cursore = f.richiesta.size() + rigaeditor.cursore;
-            const Atteso atteso = impagina(tutti, cursore, f.colonne);
+            // A terminal that wraps at once gets rows a column short.
+            const int larghezza = f.avvolge ? f.colonne - 1 : f.colonne;
+            const Atteso atteso = impagina(tutti, cursore, larghezza);
             int fine = inizio + 1;
-            if (f.colonne >= 2 && static_cast<int>(atteso.righe.size()) <= f.righe) {
+            if (larghezza >= 2 && static_cast<int>(atteso.righe.size()) <= f.righe) {
                 for (size_t k = 0; k < atteso.righe.size(); k++) {
                     std::string voluta = atteso.righe[k];
                     voluta = voluta.substr(0, voluta.find_last_not_of(' ') + 1);
@@ -515,6 +539,9 @@ TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
                     tutto.append(c.byte, c.lunghezza);
                 EXPECT_NE(tutto.find(riga(s, inizio)), std::string::npos)
                     << "\"" << riga(s, inizio) << "\" is not a part of the line " << dove;
+                if (f.colonne >= 3) {
+                    EXPECT_NE(riga(s, inizio), "") << "nothing shows " << dove;
+                }
             }
             ASSERT_FALSE(s.sospeso) << "the cursor waits on a wrap " << dove;
             for (int r = fine; r < f.righe; r++)
@@ -522,7 +549,7 @@ TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
         }
         // Enter: the line stays as typed, the cursor at the start of the next.
         const int primafinale = s.scorrimenti;
-        scrivi(s, disegna(f.richiesta, rigaeditor, {f.righe, f.colonne}, mossexterm,
+        scrivi(s, disegna(f.richiesta, rigaeditor, {f.righe, f.colonne}, mosse,
                           disegnata, true));
         EXPECT_EQ(s.c, 0);
         EXPECT_FALSE(s.sospeso);
@@ -544,6 +571,13 @@ const Finestrella finestrelle[] = {
     {"due_colonne", 6, 2, "P> "},
     {"una_per_una", 1, 1, "P> "},
     {"una_colonna", 10, 1, ""},
+    {"richiesta_larga_quanto_la_riga", 24, 3, "P> "},
+    {"trentuno_colonne", 24, 31, "        Inserisci una parola : "},
+    {"ansi_ottanta", 24, 80, "        Inserisci una parola : ", true},
+    {"ansi_trentuno_colonne", 24, 31, "        Inserisci una parola : ", true},
+    {"ansi_dieci_colonne", 24, 10, "P> ", true},
+    {"ansi_richiesta_larga_quanto_la_riga", 24, 3, "P> ", true},
+    {"ansi_venti_per_tre", 3, 20, "        Inserisci una parola : ", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Finestre, Disegni, testing::ValuesIn(finestrelle),
@@ -588,8 +622,8 @@ const Byte scritti[] = {
      "\r<J>P> abcdefg\r\n"},
     {"cursore_su_una_riga_prima", "P> ", "abcdefghij", 1, 5, {}, false, false,
      "\r<J>P> ab\r\ncdefg\r\nhij<su><su>\rP> a"},
-    {"terminale_che_va_a_capo_da_se", "P> ", "abcdefg", 7, 5, {}, false, true,
-     "\r<J>P> abcdefg"},
+    {"terminale_che_va_a_capo_da_se_senza_l_ultima_colonna", "P> ", "abcdefg", 7, 5, {},
+     false, true, "\r<J>P> a\r\nbcde\r\nfg"},
     {"finale_aggiunge_la_fine_riga", "P> ", "abc", 1, 80, {}, true, false,
      "\r<J>P> abc\r\n"},
     {"finale_al_margine_non_la_raddoppia", "P> ", "ab", 2, 5, {}, true, false,
