@@ -49,14 +49,20 @@ struct Schermo : std::streambuf {
 
     Schermo() { setp(spazio, spazio + sizeof spazio); }
 
-    // Writes what waits up to `fine` and empties the buffer: what follows
-    // `fine` is the reader's to draw.
-    bool scrivi(const char *fine)
+    // Empties the buffer of what waits up to `fine`, which the screen will
+    // show: it goes into the record. Where it starts, in the buffer.
+    const char *svuota(const char *fine)
     {
         const char *da = pbase();
         suschermo(std::string(pulito != nullptr && pulito <= fine ? pulito : da, fine));
         pulito = nullptr;
         setp(spazio, spazio + sizeof spazio);
+        return da;
+    }
+
+    bool scrivi(const char *fine)
+    {
+        const char *da = svuota(fine);
         return scrivitutto(da, fine);
     }
 
@@ -71,13 +77,13 @@ struct Schermo : std::streambuf {
 
     int sync() override { return scrivi(pptr()) ? 0 : -1; }
 
-    bool prendiriga(std::string &riga)
+    void prendiriga(std::string &prima, std::string &riga)
     {
         const char *inizio = pptr();
         while (inizio > pbase() && inizio[-1] != '\n')
             inizio--;
         riga.assign(inizio, static_cast<size_t>(pptr() - inizio));
-        return scrivi(inizio);
+        prima.assign(svuota(inizio), inizio);
     }
 
     void pulisci()
@@ -100,12 +106,19 @@ void suschermo(const std::string &testo)
     schermata.erase(0, via == std::string::npos ? schermata.size() : via + 1);
 }
 
-bool prendiriga(std::string &riga)
+bool prendiriga(std::string &prima, std::string &riga)
 {
+    prima.clear();
     riga.clear();
     if (schermo == nullptr)
         return static_cast<bool>(std::cout.flush());
-    if (schermo->prendiriga(riga))
+    schermo->prendiriga(prima, riga);
+    return true;
+}
+
+bool scrivitutto(const std::string &byte)
+{
+    if (scrivitutto(byte.data(), byte.data() + byte.size()))
         return true;
     // As std::cout's own buffer would: the program then ends saying so.
     std::cout.setstate(std::ios::badbit);
@@ -158,9 +171,9 @@ void pausa()
     // the kernel's line mode: the terminal changes before the message shows.
     if (interminale) {
         tienitasti(false);
-        std::string riga;
-        if (prendiriga(riga) && !scrivitutto(riga.data(), riga.data() + riga.size()))
-            std::cout.setstate(std::ios::badbit);
+        std::string prima, riga;
+        if (prendiriga(prima, riga))
+            scrivitutto(prima + riga);
         // After a stop or a new window size, the screen as it stood since its
         // clear, where the terminal can clear it; else the line alone again.
         if (schermo != nullptr && pulizia.lunghezza > 0) {

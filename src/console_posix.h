@@ -233,12 +233,15 @@ std::string disegna(const std::string &richiesta, const Riga &riga, Finestra fin
 
 // console_posix.cpp: the screen.
 
-// Writes [da, fine) to the terminal, however many writes it takes.
+// Writes to the terminal, however many writes it takes; a failure is the
+// output's failure, as std::cout's own buffer would have it.
 bool scrivitutto(const char *da, const char *fine);
+bool scrivitutto(const std::string &byte);
 
-// Writes out all the output that waits but its last line, which is handed
-// over to whoever reads the next key to draw it.
-bool prendiriga(std::string &riga);
+// Hands over all the output that waits, for whoever reads the next key to
+// write in one piece with what it draws: what comes before the last line,
+// and that line, the one the key is read on.
+bool prendiriga(std::string &prima, std::string &riga);
 
 // What the screen shows since its last clear, as written, whenever the
 // output is a terminal.

@@ -17,15 +17,6 @@ std::string riga; // the line being read by std::cin
 Riga modifica;    // the line being edited, and what it keeps between lines
 Cronologia cronologia;
 
-bool scrivi(const std::string &byte)
-{
-    if (scrivitutto(byte.data(), byte.data() + byte.size()))
-        return true;
-    // As std::cout's own buffer would: the program then ends saying so.
-    std::cout.setstate(std::ios::badbit);
-    return false;
-}
-
 // Some pseudo-terminals report a size of 0 by 0.
 Finestra misura()
 {
@@ -53,8 +44,8 @@ std::string espansa(const std::string &richiesta)
 // a byte a key gave back.
 bool leggisemplice()
 {
-    std::string richiesta;
-    if (!prendiriga(richiesta) || !scrivi(richiesta))
+    std::string prima, richiesta;
+    if (!prendiriga(prima, richiesta) || !scrivitutto(prima + richiesta))
         return false;
     riga.clear();
     unsigned char reso = 0;
@@ -98,8 +89,8 @@ bool leggiedita()
     // The terminal is the editor's before the prompt shows: a key typed at
     // once must not meet the kernel's line mode.
     tienitasti(true);
-    std::string ultima;
-    if (!prendiriga(ultima)) {
+    std::string fuori, ultima;
+    if (!prendiriga(fuori, ultima)) {
         ripristinaterminale();
         return false;
     }
@@ -116,7 +107,6 @@ bool leggiedita()
         if (ora.righe != finestra.righe || ora.colonne != finestra.colonne)
             effetto = ridisegno;
         finestra = ora;
-        std::string fuori;
         if (effetto == ridisegno) {
             disegnata = Disegnata{};
             fuori.assign(pulizia.byte, pulizia.lunghezza);
@@ -126,15 +116,16 @@ bool leggiedita()
             fuori += disegna(richiesta, modifica, finestra, mosse, disegnata, false);
             modifica.campanello = false;
         }
-        if (!scrivi(fuori))
+        if (!scrivitutto(fuori))
             effetto = finita;
         else
             effetto = tastosuccessivo(decodifica, caratteri);
+        fuori.clear();
     }
     const bool letta = effetto == accettata;
     if (letta) {
         riga = inbyte(modifica.testo) + "\n";
-        if (scrivi(disegna(richiesta, modifica, finestra, mosse, disegnata, true)))
+        if (scrivitutto(disegna(richiesta, modifica, finestra, mosse, disegnata, true)))
             suschermo(ultima + riga);
         ricorda(modifica, cronologia);
     } else {
