@@ -2,9 +2,10 @@
 """Pipes scripted sessions of N commands through cifrario and reports, for
 each N: commands per second, write calls per command, heap allocations and
 peak resident memory; then start-up time against a program that only prints
-a line, piped and on a pseudo-terminal. It measures and prints; it asserts nothing.
+a line, and one that also looks its terminal up in terminfo first, piped
+and on a pseudo-terminal. It measures and prints; it asserts nothing.
 
-Usage: sessione.py CIFRARIO CIAO PICCO [N ...]
+Usage: sessione.py CIFRARIO CIAO PICCO CIAOTERMINFO [N ...]
 """
 import os
 import random
@@ -121,10 +122,10 @@ def avvio(misure, volte=200):
 
 
 def main():
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
-    programma, ciao, misuratore = sys.argv[1:4]
-    misure = [int(n) for n in sys.argv[4:]] or [1000, 10000, 100000]
+    programma, ciao, misuratore, ciaoterminfo = sys.argv[1:5]
+    misure = [int(n) for n in sys.argv[5:]] or [1000, 10000, 100000]
     print(f"{'commands':>9} {'commands/s':>11} {'writes/cmd':>11} "
           f"{'heap allocs':>12} {'peak KiB':>9}")
     for n in misure:
@@ -141,11 +142,12 @@ def main():
             print(f"  ({colonna} needs {strumento}: ./dipendenze.sh misure, "
                   f"or apt-get install {strumento})")
     menu, richiesta = b"- E - Esci", b"Inserisci una scelta e premi invio : "
-    tubo, tuboc, schermo, pronto, terminalec = avvio([
+    tubo, tuboc, schermo, pronto, terminalec, terminfo = avvio([
         lambda: esegui([programma], b""), lambda: esegui([ciao], b""),
         lambda: sulterminale([programma], menu),
         lambda: sulterminale([programma], richiesta),
-        lambda: sulterminale([ciao], b"ciao")])
+        lambda: sulterminale([ciao], b"ciao"),
+        lambda: sulterminale([ciaoterminfo], b"ciao")])
     print("start-up, median of 200 taken in turns (ms):")
     print(f"  piped, to the first menu:         cifrario {tubo:.2f}, one-line iostream "
           f"program {tuboc:.2f}")
@@ -153,6 +155,8 @@ def main():
           f"program {terminalec:.2f}")
     print(f"  on a terminal, prompt edits keys: cifrario {pronto:.2f}, "
           f"{pronto / terminalec:.2f} times the one-line iostream program's")
+    print(f"  the same one-line program looking TERM up in terminfo first: {terminfo:.2f}, "
+          f"{terminfo / terminalec:.2f} times")
 
 
 if __name__ == "__main__":
