@@ -152,7 +152,8 @@ void apriconsole()
 
 bool testoutf8()
 {
-    static const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, localeutente()), "UTF-8") == 0;
+    static const bool utf8 =
+        std::strcmp(nl_langinfo_l(CODESET, localeutente()), "UTF-8") == 0;
     return utf8;
 }
 

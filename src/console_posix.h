@@ -115,11 +115,11 @@ struct Decodifica {
     int fase;
     bool alt; // an Esc came before the key
     unsigned parametri[4];
-    int quanti;        // parameters started
-    bool segreto;      // a private marker (< = > ?) or an intermediate came
+    int quanti;         // parameters started
+    bool segreto;       // a private marker (< = > ?) or an intermediate came
     int sotto;          // sub-parameters so far in this parameter, after :
     unsigned alternato; // the first sub-parameter: a key's shifted form
-    int restano;       // bytes of an old mouse report still to come
+    int restano;        // bytes of an old mouse report still to come
     std::mbstate_t stato;
     char byte[MB_LEN_MAX];
     unsigned char lunghezza;
@@ -138,9 +138,11 @@ bool scadenza(Decodifica &decodifica, Tasto &tasto);
 // A key has started and not ended.
 bool aperto(const Decodifica &decodifica);
 
+// lettura_posix.cpp: keys read from the terminal.
+
 // How long the rest of a key's bytes may take to come after its first one,
 // and how long a paste may pause before it counts as ended without its mark.
-const int attesaseguito = 100;   // milliseconds
+const int attesaseguito = 100;    // milliseconds
 const int attesaincollato = 1000; // milliseconds
 
 // The next whole key, in `t`, or what woke the wait for it instead: a stop
@@ -188,18 +190,18 @@ struct Riga {
     std::string cercato; // what a search looks for, while it goes on
     bool cercando = false;
     bool incollando = false;
-    Testo incollato;             // the paste so far, put in at its end
+    Testo incollato; // the paste so far, put in at its end
     size_t byteincollati = 0;
-    unsigned char finoriga = 0;  // the paste's last key was this line end
-    bool campanello = false; // a key was refused
+    unsigned char finoriga = 0; // the paste's last key was this line end
+    bool campanello = false;    // a key was refused
 };
 
 enum Effetto {
-    niente,     // nothing changed: nothing to draw
-    cambiata,   // the line is drawn again
-    ridisegno,  // the whole screen is drawn again, then the line
-    accettata,  // Enter: the line is done
-    finita,     // the end of input, on an empty line
+    niente,    // nothing changed: nothing to draw
+    cambiata,  // the line is drawn again
+    ridisegno, // the whole screen is drawn again, then the line
+    accettata, // Enter: the line is done
+    finita,    // the end of input, on an empty line
 };
 
 Effetto premi(Riga &riga, Cronologia &cronologia, const Tasto &tasto,

@@ -17,20 +17,20 @@ enum Comando {
     nulla,
     inserisci,
     invio,
-    indietro,      // Backspace
-    cancella,      // Delete
+    indietro, // Backspace
+    cancella, // Delete
     asinistra,
     adestra,
-    paroladietro,  // Alt-b
-    parolaavanti,  // Alt-f
+    paroladietro, // Alt-b
+    parolaavanti, // Alt-f
     ainizio,
     allafine,
-    tagliainizio,  // Ctrl-U
-    tagliafine,    // Ctrl-K
-    tagliaspazi,   // Ctrl-W: back to a blank
-    tagliadietro,  // Alt-Backspace: back to a word's start
-    tagliaavanti,  // Alt-d
-    rimetti,       // Ctrl-Y
+    tagliainizio, // Ctrl-U
+    tagliafine,   // Ctrl-K
+    tagliaspazi,  // Ctrl-W: back to a blank
+    tagliadietro, // Alt-Backspace: back to a word's start
+    tagliaavanti, // Alt-d
+    rimetti,      // Ctrl-Y
     precedente,
     successiva,
     cercaindietro, // Ctrl-R
@@ -246,8 +246,8 @@ void metti(Riga &riga, const Testo &testo)
     if (inizio != testo.begin())
         riga.campanello = true;
     auto fine = inizio;
-    for (size_t byte = riga.byte; fine < testo.end() && byte + fine->lunghezza <= rigamassima;
-         ++fine)
+    for (size_t byte = riga.byte;
+         fine < testo.end() && byte + fine->lunghezza <= rigamassima; ++fine)
         byte += fine->lunghezza;
     if (fine < testo.end())
         riga.campanello = true;
@@ -270,8 +270,9 @@ void richiama(Riga &riga, const Cronologia &cronologia, int quale)
     if (riga.ricordo < 0)
         riga.incorso = riga.testo;
     riga.ricordo = quale;
-    sostituisci(riga, quale < 0 ? riga.incorso
-                                : cronologia[cronologia.size() - 1 - static_cast<size_t>(quale)]);
+    sostituisci(
+        riga, quale < 0 ? riga.incorso
+                        : cronologia[cronologia.size() - 1 - static_cast<size_t>(quale)]);
 }
 
 Effetto scorri(Riga &riga, const Cronologia &cronologia, int verso)
@@ -291,9 +292,9 @@ Effetto scorri(Riga &riga, const Cronologia &cronologia, int verso)
 Effetto cerca(Riga &riga, const Cronologia &cronologia, int verso, bool cercava)
 {
     if (!cercava)
-        riga.cercato = inbyte(Testo(riga.testo.begin(),
-                                    riga.testo.begin() +
-                                        static_cast<std::ptrdiff_t>(riga.cursore)));
+        riga.cercato =
+            inbyte(Testo(riga.testo.begin(),
+                         riga.testo.begin() + static_cast<std::ptrdiff_t>(riga.cursore)));
     const int quante = static_cast<int>(cronologia.size());
     const int primo = cercava || verso < 0 ? riga.ricordo + verso : 0;
     for (int k = primo; k >= 0 && k < quante; k += verso) {
@@ -330,8 +331,8 @@ Effetto incollando(Riga &riga, const Tasto &tasto)
     if (tasto.nome == incollafine)
         return chiudiincollato(riga);
     const bool semplice = tasto.modificatori == 0;
-    const bool fineriga =
-        semplice && tasto.nome == controllo && (tasto.codice == '\r' || tasto.codice == '\n');
+    const bool fineriga = semplice && tasto.nome == controllo &&
+                          (tasto.codice == '\r' || tasto.codice == '\n');
     if (fineriga && riga.finoriga != (tasto.codice == '\r' ? '\n' : '\r')) {
         aggiungiincollato(riga, Carattere{{' '}, 1, 1, false});
         riga.finoriga = tasto.codice;

@@ -21,7 +21,10 @@ void interi(char testo[])
     if (primo == 0)
         return;
     const unsigned char inizio = static_cast<unsigned char>(testo[primo - 1]);
-    const size_t lunghezza = inizio >= 0xf0 ? 4 : inizio >= 0xe0 ? 3 : inizio >= 0xc0 ? 2 : 1;
+    const size_t lunghezza = inizio >= 0xf0   ? 4
+                             : inizio >= 0xe0 ? 3
+                             : inizio >= 0xc0 ? 2
+                                              : 1;
     if (fine - (primo - 1) < lunghezza)
         testo[primo - 1] = '\0';
 }

@@ -5,14 +5,8 @@
 // is ever taken for text.
 #include "console_posix.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <cwctype>
-
-#include <langinfo.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,7 +38,8 @@ Passo fatto(Decodifica &d, Tasto &t, Nome nome, unsigned modificatori = 0)
     return pronto;
 }
 
-Passo fattocontrollo(Decodifica &d, Tasto &t, unsigned char byte, unsigned modificatori = 0)
+Passo fattocontrollo(Decodifica &d, Tasto &t, unsigned char byte,
+                     unsigned modificatori = 0)
 {
     fatto(d, t, controllo, modificatori);
     t.codice = byte;
@@ -57,7 +52,8 @@ Passo fattoascii(Decodifica &d, Tasto &t, char c, unsigned modificatori = 0)
     t.carattere.byte[0] = c;
     t.carattere.lunghezza = 1;
     t.carattere.larghezza = 1;
-    t.carattere.alfanumerico = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    t.carattere.alfanumerico =
+        (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
     return pronto;
 }
 
@@ -151,11 +147,10 @@ Passo altrachiave(Decodifica &d, Tasto &t, unsigned codice, unsigned modificator
     char byte[MB_LEN_MAX];
     std::mbstate_t stato = {};
     const size_t lunghezza = std::wcrtomb(byte, static_cast<wchar_t>(codice), &stato);
-    const Passo passo =
-        lunghezza == static_cast<size_t>(-1)
-            ? fatto(d, t, nessuno)
-            : fattocarattere(d, t, static_cast<wchar_t>(codice), byte, lunghezza,
-                             modificatori);
+    const Passo passo = lunghezza == static_cast<size_t>(-1)
+                            ? fatto(d, t, nessuno)
+                            : fattocarattere(d, t, static_cast<wchar_t>(codice), byte,
+                                             lunghezza, modificatori);
     esci(prima);
     return passo;
 }
@@ -249,7 +244,7 @@ Passo finaless3(Decodifica &d, Tasto &t, unsigned char finale)
 {
     const unsigned modificatori = d.quanti >= 2 ? modificatore(d, 1) : modificatore(d, 0);
     const char tastierino[] = "*+,-./0123456789"; // j to y
-    if (cursore(finale) != nessuno) // rxvt's lowercase: with Ctrl
+    if (cursore(finale) != nessuno)               // rxvt's lowercase: with Ctrl
         return fatto(d, t, cursore(finale), finale >= 'a' ? conctrl : modificatori);
     switch (finale) {
     case 'M':
@@ -421,130 +416,4 @@ bool scadenza(Decodifica &d, Tasto &t)
 bool aperto(const Decodifica &d)
 {
     return d.fase != riposo;
-}
-
-namespace {
-
-int restituito = -1; // a byte given back, or none
-// When the key still open started: a key's bytes come together.
-std::chrono::steady_clock::time_point iniziotasto;
-
-bool soloascii(locale_t locale)
-{
-    const char *codifica = nl_langinfo_l(CODESET, locale);
-    return std::strcmp(codifica, "ANSI_X3.4-1968") == 0 ||
-           std::strcmp(codifica, "US-ASCII") == 0;
-}
-
-// One byte: one that came after a key and was given back, or a new one from
-// the terminal, waited for at most `millisecondi` (forever if negative).
-Risveglio leggibyte(unsigned char &c, int millisecondi)
-{
-    if (resobyte(c))
-        return tasto;
-    for (;;) {
-        const Risveglio risveglio = attenditasto(millisecondi);
-        if (risveglio != tasto)
-            return risveglio;
-        const ssize_t letti = read(STDIN_FILENO, &c, 1);
-        if (letti == 1)
-            return tasto;
-        if (letti < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        return chiuso;
-    }
-}
-
-// Gives `c` back: the next read gets it first.
-void rendibyte(unsigned char c)
-{
-    restituito = c;
-}
-
-} // namespace
-
-bool resobyte(unsigned char &c)
-{
-    if (restituito < 0)
-        return false;
-    c = static_cast<unsigned char>(restituito);
-    restituito = -1;
-    return true;
-}
-
-Risveglio prossimotasto(Decodifica &d, bool incollando, Tasto &t)
-{
-    for (;;) {
-        int attesa = incollando ? attesaincollato : -1;
-        if (aperto(d)) {
-            const auto passati = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - iniziotasto);
-            attesa = static_cast<int>(std::max<long long>(0, attesaseguito - passati.count()));
-        }
-        unsigned char c = 0;
-        const Risveglio risveglio = leggibyte(c, attesa);
-        if (risveglio == scaduto)
-            return scadenza(d, t) ? tasto : scaduto;
-        if (risveglio != tasto)
-            return risveglio;
-        const bool nuovo = !aperto(d);
-        const Passo passo = avanza(d, c, t);
-        if (passo == ripeti)
-            rendibyte(c);
-        if (passo != assorbito)
-            return tasto;
-        if (nuovo)
-            iniziotasto = std::chrono::steady_clock::now();
-    }
-}
-
-void leggitasto(const std::string &dopofermo, const std::string &dopomisura)
-{
-    Decodifica decodifica = {};
-    decodifica.locale = localetasti;
-    bool incollando = false;
-    for (;;) {
-        Tasto t;
-        const Risveglio risveglio = prossimotasto(decodifica, incollando, t);
-        // After a stop and a continue the shell has written over the
-        // screen, and a new size may have moved what it shows.
-        if (risveglio == ripresa || risveglio == ridimensionamento) {
-            const std::string &disegno = risveglio == ripresa ? dopofermo : dopomisura;
-            (void)!write(STDOUT_FILENO, disegno.data(), disegno.size());
-            continue;
-        }
-        if (risveglio != tasto)
-            return; // the terminal's end, or a paste that lost its end mark
-        // A whole paste is one key.
-        if (t.nome == incollainizio)
-            incollando = true;
-        else if (!incollando || t.nome == incollafine)
-            return;
-    }
-}
-
-locale_t localeutente()
-{
-    static locale_t utente = nullptr;
-    if (utente == nullptr)
-        utente = newlocale(LC_CTYPE_MASK, "", nullptr);
-    if (utente == nullptr)
-        utente = newlocale(LC_CTYPE_MASK, "C", nullptr);
-    return utente;
-}
-
-locale_t localetasti()
-{
-    static locale_t tasti = nullptr;
-    if (tasti != nullptr)
-        return tasti;
-    tasti = localeutente();
-    // A locale that knows only ASCII would drop every other byte typed,
-    // which the kernel's line mode passes on.
-    if (tasti == nullptr || soloascii(tasti)) {
-        const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-        if (utf8 != nullptr)
-            tasti = utf8;
-    }
-    return tasti;
 }

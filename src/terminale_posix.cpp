@@ -18,9 +18,8 @@ namespace {
 // are held while the mode changes; those from a fault inside never are: a
 // fault while its signal is held ends the process there and then, with no
 // handler. Of these, the first four happen again as the handler returns.
-const int segnaliesterni[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,    SIGPIPE,
-                              SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
-                              SIGXCPU, SIGXFSZ,
+const int segnaliesterni[] = {SIGINT,  SIGQUIT, SIGTERM,   SIGHUP,  SIGPIPE, SIGALRM,
+                              SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
 #ifdef SIGPOLL
                               SIGPOLL
 #endif
@@ -309,7 +308,8 @@ Risveglio attenditasto(int millisecondi)
             fd_set ingresso;
             FD_ZERO(&ingresso);
             FD_SET(STDIN_FILENO, &ingresso);
-            const timespec durata = {millisecondi / 1000, (millisecondi % 1000) * 1000000L};
+            const timespec durata = {millisecondi / 1000,
+                                     (millisecondi % 1000) * 1000000L};
             const int pronti = pselect(STDIN_FILENO + 1, &ingresso, nullptr, nullptr,
                                        millisecondi < 0 ? nullptr : &durata, &prima);
             if (pronti < 0 && errno == EINTR)

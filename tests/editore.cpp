@@ -21,8 +21,8 @@ locale_t utf8()
 std::string descrivi(const Tasto &t)
 {
     static const char *const nomi[] = {
-        "nessuno", "carattere", "controllo", "esc",    "su",
-        "giu",     "sinistra",  "destra",    "inizio", "fine",
+        "nessuno", "carattere",     "controllo",  "esc",    "su",
+        "giu",     "sinistra",      "destra",     "inizio", "fine",
         "canc",    "incollainizio", "incollafine"};
     std::string testo = nomi[t.nome];
     if (t.nome == carattere)
@@ -42,7 +42,8 @@ std::string descrivi(const Tasto &t)
 // Feeds the pieces to the decoder, with a wait that runs out after each;
 // calls `tasto` for every key.
 template <typename Funzione>
-void decodifica(const std::vector<std::string> &pezzi, locale_t (*locale)(), Funzione tasto)
+void decodifica(const std::vector<std::string> &pezzi, locale_t (*locale)(),
+                Funzione tasto)
 {
     Decodifica d = {};
     d.locale = locale;
@@ -79,46 +80,76 @@ TEST_P(Decodificati, OgniSequenzaEUnTastoIntero)
 }
 
 const Sequenze sequenze[] = {
-    {"testo_e_utf8", {"a\xc3\xa8\xe2\x82\xac"}, "carattere a|carattere \xc3\xa8|carattere \xe2\x82\xac"},
-    {"byte_non_validi_tolti", {"\xff" "a\x80" "b"}, "nessuno|carattere a|nessuno|carattere b"},
-    {"carattere_troncato_non_prende_il_seguente", {"\xc3" "a"}, "nessuno|carattere a"},
+    {"testo_e_utf8",
+     {"a\xc3\xa8\xe2\x82\xac"},
+     "carattere a|carattere \xc3\xa8|carattere \xe2\x82\xac"},
+    {"byte_non_validi_tolti",
+     {"\xff"
+      "a\x80"
+      "b"},
+     "nessuno|carattere a|nessuno|carattere b"},
+    {"carattere_troncato_non_prende_il_seguente",
+     {"\xc3"
+      "a"},
+     "nessuno|carattere a"},
     {"carattere_troncato_alla_fine", {"\xe2\x82"}, "nessuno"},
-    {"c1_in_utf8_e_un_controllo_tolto", {"\xc2\x9b" "1"}, "nessuno|carattere 1"},
+    {"c1_in_utf8_e_un_controllo_tolto",
+     {"\xc2\x9b"
+      "1"},
+     "nessuno|carattere 1"},
     {"controlli", {"\x01\r\x7f"}, "controllo 01|controllo 0d|controllo 7f"},
     {"frecce", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, "su|giu|destra|sinistra"},
-    {"frecce_con_modificatori", {"\x1b[1;5D\x1b[1;2C\x1b[1;3A"},
+    {"frecce_con_modificatori",
+     {"\x1b[1;5D\x1b[1;2C\x1b[1;3A"},
      "sinistra+ctrl|destra+maiuscole|su+alt"},
-    {"inizio_e_fine_in_ogni_forma", {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF"},
+    {"inizio_e_fine_in_ogni_forma",
+     {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF"},
      "inizio|fine|inizio|fine|inizio|fine|inizio|fine"},
-    {"canc_e_modificatori_di_rxvt", {"\x1b[3~\x1b[3;5~\x1b[3^\x1b[3$\x1b[3@\x1b[7^\x1b[8$"},
+    {"canc_e_modificatori_di_rxvt",
+     {"\x1b[3~\x1b[3;5~\x1b[3^\x1b[3$\x1b[3@\x1b[7^\x1b[8$"},
      "canc|canc+ctrl|canc+ctrl|canc+maiuscole|canc+maiuscole+ctrl|inizio+ctrl|"
      "fine+maiuscole"},
-    {"frecce_di_rxvt", {"\x1bOd\x1bOc\x1b[a\x1b\x1b[D"},
+    {"frecce_di_rxvt",
+     {"\x1bOd\x1bOc\x1b[a\x1b\x1b[D"},
      "sinistra+ctrl|destra+ctrl|su+maiuscole|sinistra+alt"},
     {"ss3_col_modificatore_prima", {"\x1bO5C\x1bO2P"}, "destra+ctrl|nessuno"},
     {"tastierino", {"\x1bOM\x1bOp\x1bOk"}, "controllo 0d|carattere 0|carattere +"},
-    {"tasti_funzione_e_pagine", {"\x1b[15~\x1b[24;2~\x1b[5~\x1b[2~\x1bOP\x1b[[A" "a"},
+    {"tasti_funzione_e_pagine",
+     {"\x1b[15~\x1b[24;2~\x1b[5~\x1b[2~\x1bOP\x1b[[A"
+      "a"},
      "nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|carattere a"},
     {"modifyotherkeys", {"\x1b[27;5;13~\x1b[27;2;65~"}, "controllo 0d+ctrl|carattere A"},
-    {"csi_u", {"\x1b[57399u\x1b[97;5u\x1b[13u\x1b[98;3u\x1b[97;2u\x1b[49:33;2u\x1b[233u"},
+    {"csi_u",
+     {"\x1b[57399u\x1b[97;5u\x1b[13u\x1b[98;3u\x1b[97;2u\x1b[49:33;2u\x1b[233u"},
      "nessuno|controllo 01|controllo 0d|carattere b+alt|carattere A|carattere !|"
      "carattere \xc3\xa9"},
     {"risposte_del_terminale",
      {"\x1b[?64;1;2;6;22c\x1b[12;40R\x1b[?2004;2$y\x1b]11;rgb:0000/0000/0000\x07"
-      "\x1b]0;titolo\x1b\\\x1bP1$r0m\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\" "a"},
+      "\x1b]0;titolo\x1b\\\x1bP1$r0m\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\"
+      "a"},
      "nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|carattere a"},
-    {"fuoco_e_topo", {"\x1b[I\x1b[O\x1b[<0;10;5M\x1b[<0;10;5m\x1b[M !!\x1b[32;10;5M" "a"},
+    {"fuoco_e_topo",
+     {"\x1b[I\x1b[O\x1b[<0;10;5M\x1b[<0;10;5m\x1b[M !!\x1b[32;10;5M"
+      "a"},
      "nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|carattere a"},
     {"marche_dell_incollato", {"\x1b[200~\x1b[201~"}, "incollainizio|incollafine"},
-    {"alt_con_un_tasto", {"\x1b" "b\x1b\x7f\x1b\xc3\xa8"},
+    {"alt_con_un_tasto",
+     {"\x1b"
+      "b\x1b\x7f\x1b\xc3\xa8"},
      "carattere b+alt|controllo 7f+alt|carattere \xc3\xa8+alt"},
     {"esc_da_solo_dopo_l_attesa", {"\x1b", "c"}, "esc|carattere c"},
-    {"due_esc", {"\x1b\x1b", "\x1b\x1b\x1b" "a"}, "esc+alt|esc+alt|carattere a+alt"},
+    {"due_esc",
+     {"\x1b\x1b", "\x1b\x1b\x1b"
+                  "a"},
+     "esc+alt|esc+alt|carattere a+alt"},
     {"sequenza_interrotta_dall_attesa", {"\x1b[1;", "a"}, "nessuno|carattere a"},
     {"sequenza_interrotta_da_un_controllo", {"\x1b[1\r"}, "nessuno|controllo 0d"},
     {"sequenza_interrotta_da_un_altra", {"\x1b[\x1b[D"}, "nessuno|sinistra"},
     {"stringa_interrotta_da_una_sequenza", {"\x1b]0;t\x1b[D"}, "nessuno|sinistra"},
-    {"stringa_cancellata", {"\x1bPq\x18" "a"}, "nessuno|carattere a"},
+    {"stringa_cancellata",
+     {"\x1bPq\x18"
+      "a"},
+     "nessuno|carattere a"},
     {"parametri_enormi", {"\x1b[99999999999999999999;5D"}, "sinistra+ctrl"},
 };
 
@@ -149,7 +180,8 @@ struct Tastiera {
 
 // The keys at the editor, from a line that is empty, with `ricordi` typed
 // before, the oldest first.
-Tastiera digita(const std::vector<std::string> &pezzi, const std::vector<std::string> &ricordi,
+Tastiera digita(const std::vector<std::string> &pezzi,
+                const std::vector<std::string> &ricordi,
                 const Caratteri &caratteri = predefiniti, locale_t (*locale)() = utf8)
 {
     Tastiera tastiera;
@@ -161,7 +193,8 @@ Tastiera digita(const std::vector<std::string> &pezzi, const std::vector<std::st
     }
     for (const std::string &pezzo : pezzi) {
         decodifica({pezzo}, locale, [&](const Tasto &t) {
-            tastiera.effetti.push_back(premi(tastiera.riga, tastiera.cronologia, t, caratteri));
+            tastiera.effetti.push_back(
+                premi(tastiera.riga, tastiera.cronologia, t, caratteri));
             tastiera.campanello = tastiera.campanello || tastiera.riga.campanello;
             tastiera.riga.campanello = false;
         });
@@ -195,12 +228,13 @@ const std::string sinistra = "\x1b[D";
 const std::string destra = "\x1b[C";
 const std::string su = "\x1b[A";
 const std::string giu = "\x1b[B";
-const std::string acuto = "\xcc\x81"; // U+0301, a combining acute accent
+const std::string acuto = "\xcc\x81";   // U+0301, a combining acute accent
 const std::string han = "\xe6\xbc\xa2"; // U+6F22, two columns wide
 
 const Modifica modifiche[] = {
     {"scrive", {"ciao"}, "ciao|"},
-    {"sinistra_destra_inizio_fine", {"abcd" + sinistra + sinistra + "X\x1b[HY\x1b[FZ" + destra},
+    {"sinistra_destra_inizio_fine",
+     {"abcd" + sinistra + sinistra + "X\x1b[HY\x1b[FZ" + destra},
      "YabXcdZ|"},
     {"ctrl_a_e_b_f", {"abcd\x01\x06\x06\x02X"}, "aX|bcd"},
     {"backspace_e_canc", {"abcd" + sinistra + sinistra + "\x7f\x1b[3~"}, "a|d"},
@@ -208,51 +242,100 @@ const Modifica modifiche[] = {
     {"ctrl_d_cancella_sotto", {"abc" + sinistra + sinistra + "\x04"}, "a|c"},
     {"ctrl_k_e_ctrl_w", {"uno due tre" + sinistra + sinistra + "\x0b\x17\x17"}, "uno |"},
     {"ctrl_u_poi_ctrl_y", {"abc" + sinistra + "\x15\x05\x19"}, "cab|"},
-    {"alt_b_f_per_parole", {"uno, due" "\x1b" "b\x1b" "bX\x1b" "fY"}, "XunoY|, due"},
+    {"alt_b_f_per_parole",
+     {"uno, due"
+      "\x1b"
+      "b\x1b"
+      "bX\x1b"
+      "fY"},
+     "XunoY|, due"},
     {"ctrl_e_alt_con_le_frecce", {"uno due\x1b[1;5DX\x01\x1b[1;3CY"}, "unoY| Xdue"},
     {"alt_sinistra_di_rxvt", {"uno due\x1b\x1b[DX\x1bOcY"}, "uno XdueY|"},
-    {"alt_backspace_e_alt_d", {"uno, due tre\x1b\x7f\x01\x1b" "d"}, "|, due "},
+    {"alt_backspace_e_alt_d",
+     {"uno, due tre\x1b\x7f\x01\x1b"
+      "d"},
+     "|, due "},
     {"maiuscole_con_la_freccia_va_di_un_carattere", {"uno due\x1b[1;2DX"}, "uno duX|e"},
-    {"un_accento_resta_con_la_sua_lettera", {"cafe" + acuto + sinistra + "X" + destra + "Y"},
+    {"un_accento_resta_con_la_sua_lettera",
+     {"cafe" + acuto + sinistra + "X" + destra + "Y"},
      "cafXe" + acuto + "Y|"},
-    {"backspace_toglie_lettera_e_accento", {"e" + acuto + "e" + acuto + "\x7f"}, "e" + acuto + "|"},
+    {"backspace_toglie_lettera_e_accento",
+     {"e" + acuto + "e" + acuto + "\x7f"},
+     "e" + acuto + "|"},
     // A mark with no letter before it has nothing to stand on: refused.
-    {"accento_all_inizio_rifiutato", {acuto + "a" + acuto + "\x01" + acuto}, "|a" + acuto,
-     {}, true},
-    {"incollato_che_inizia_con_un_accento", {"\x1b[200~" + acuto + "ab\x1b[201~"}, "ab|", {},
+    {"accento_all_inizio_rifiutato",
+     {acuto + "a" + acuto + "\x01" + acuto},
+     "|a" + acuto,
+     {},
+     true},
+    {"incollato_che_inizia_con_un_accento",
+     {"\x1b[200~" + acuto + "ab\x1b[201~"},
+     "ab|",
+     {},
      true},
     {"scrivere_davanti_a_un_accento_lo_lascia_alla_sua_lettera",
-     {"a" + acuto + "\x01" + "b"}, "b|a" + acuto},
+     {"a" + acuto + "\x01" + "b"},
+     "b|a" + acuto},
     {"caratteri_larghi", {han + han + sinistra + "X"}, han + "X|" + han},
     {"esc_svuota_la_riga", {"ciao mondo\x1b", "bello"}, "bello|"},
-    {"tab_e_ctrl_x_non_fanno_nulla", {"ab\t\x18" "cd"}, "abcd|"},
+    {"tab_e_ctrl_x_non_fanno_nulla",
+     {"ab\t\x18"
+      "cd"},
+     "abcd|"},
     {"nessun_inserimento_letterale", {"ab\x16\x01x"}, "x|ab"},
-    {"byte_non_validi_non_entrano", {"a\xff\xc3" "b"}, "ab|"},
+    {"byte_non_validi_non_entrano",
+     {"a\xff\xc3"
+      "b"},
+     "ab|"},
     {"sequenze_di_nessun_uso_non_lasciano_code",
-     {"ab\x1b[27;5;99~\x1b[57399u\x1b]11;rgb:0/0/0\x07\x1b[<0;1;1M\x1b[I" "cd"}, "abcd|"},
-    {"su_e_giu_tornano_alla_riga_in_corso", {"nuova" + su + su + giu + giu}, "nuova|",
+     {"ab\x1b[27;5;99~\x1b[57399u\x1b]11;rgb:0/0/0\x07\x1b[<0;1;1M\x1b[I"
+      "cd"},
+     "abcd|"},
+    {"su_e_giu_tornano_alla_riga_in_corso",
+     {"nuova" + su + su + giu + giu},
+     "nuova|",
      {"uno", "due"}},
     {"su_richiama_dalla_piu_recente", {su + su + "X"}, "unoX|", {"uno", "due"}},
     {"oltre_la_piu_vecchia_suona", {su + su}, "uno|", {"uno"}, true},
-    {"righe_vuote_e_doppie_non_si_ricordano", {su + su}, "uno|", {"uno", "  ", "uno"}, true},
-    {"ctrl_r_cerca_il_testo_prima_del_cursore", {"zeb\x12"}, "uno zebra|",
+    {"righe_vuote_e_doppie_non_si_ricordano",
+     {su + su},
+     "uno|",
+     {"uno", "  ", "uno"},
+     true},
+    {"ctrl_r_cerca_il_testo_prima_del_cursore",
+     {"zeb\x12"},
+     "uno zebra|",
      {"uno zebra", "c"}},
-    {"ctrl_r_due_volte_prosegue", {"zeb\x12\x12"}, "uno zebra|",
+    {"ctrl_r_due_volte_prosegue",
+     {"zeb\x12\x12"},
+     "uno zebra|",
      {"uno zebra", "due zebra", "c"}},
-    {"ctrl_r_poi_ctrl_s_torna", {"zeb\x12\x12\x13"}, "due zebra|",
+    {"ctrl_r_poi_ctrl_s_torna",
+     {"zeb\x12\x12\x13"},
+     "due zebra|",
      {"uno zebra", "due zebra", "c"}},
     {"ctrl_r_testo_non_espressione", {"a.\x12"}, "a.c|", {"a.c", "abc"}},
     {"ctrl_r_senza_risultato_suona", {"xyz\x12"}, "xyz|", {"abc"}, true},
     // A new search, after the line found was edited, starts from the newest.
-    {"ctrl_r_dopo_una_modifica_riparte", {"o\x12\x15" "FL\x12"}, "FLDR|",
+    {"ctrl_r_dopo_una_modifica_riparte",
+     {"o\x12\x15"
+      "FL\x12"},
+     "FLDR|",
      {"Ciao Mondo", "FLDR", "c"}},
-    {"la_cronologia_tiene_64_byte", {su}, std::string(64, 'q') + "|",
+    {"la_cronologia_tiene_64_byte",
+     {su},
+     std::string(64, 'q') + "|",
      {std::string(100, 'q')}},
-    {"incollato_con_le_fini_riga", {"\x1b[200~uno\r\ndue\rtre\n\nquattro\n\r.\x1b[201~"},
+    {"incollato_con_le_fini_riga",
+     {"\x1b[200~uno\r\ndue\rtre\n\nquattro\n\r.\x1b[201~"},
      "uno due tre  quattro .|"},
-    {"incollato_senza_controlli_ne_sequenze", {"\x1b[200~a\x01\x1b[Db\x1b" "bc\t\x1b[201~"},
+    {"incollato_senza_controlli_ne_sequenze",
+     {"\x1b[200~a\x01\x1b[Db\x1b"
+      "bc\t\x1b[201~"},
      "abc|"},
-    {"incollato_si_inserisce_al_cursore", {"ad" + sinistra + "\x1b[200~bc\x1b[201~"}, "abc|d"},
+    {"incollato_si_inserisce_al_cursore",
+     {"ad" + sinistra + "\x1b[200~bc\x1b[201~"},
+     "abc|d"},
     {"incollato_senza_marca_di_fine", {"x\x1b[200~abc", "d"}, "xabcd|"},
 };
 
@@ -489,14 +572,17 @@ TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
             } else if (passo == 26) {
                 rigaeditor.cursore = 0;
             } else if (passo < 23 || passo > 26) {
-                const Carattere c = lettera(lettere[static_cast<size_t>(passo) % lettere.size()]);
-                rigaeditor.testo.insert(rigaeditor.testo.begin() +
-                                            static_cast<std::ptrdiff_t>(rigaeditor.cursore),
-                                        c);
+                const Carattere c =
+                    lettera(lettere[static_cast<size_t>(passo) % lettere.size()]);
+                rigaeditor.testo.insert(
+                    rigaeditor.testo.begin() +
+                        static_cast<std::ptrdiff_t>(rigaeditor.cursore),
+                    c);
                 rigaeditor.cursore++;
             } else {
                 rigaeditor.cursore--;
-                while (rigaeditor.cursore > 0 && rigaeditor.testo[rigaeditor.cursore].larghezza == 0)
+                while (rigaeditor.cursore > 0 &&
+                       rigaeditor.testo[rigaeditor.cursore].larghezza == 0)
                     rigaeditor.cursore--;
             }
             scrivi(s, disegna(f.richiesta, rigaeditor, {f.righe, f.colonne}, mosse,
@@ -508,7 +594,8 @@ TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
             const int inizio = partenza - s.scorrimenti;
             ASSERT_GE(inizio, 0) << "the prompt's row went past the top " << dove;
             for (int r = 0; r < inizio; r++)
-                ASSERT_EQ(riga(s, r), std::string(1, static_cast<char>('A' + r + s.scorrimenti)))
+                ASSERT_EQ(riga(s, r),
+                          std::string(1, static_cast<char>('A' + r + s.scorrimenti)))
                     << "a row above the prompt's was touched " << dove;
             std::vector<Carattere> tutti;
             for (char c : f.richiesta)
@@ -549,8 +636,8 @@ TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
         }
         // Enter: the line stays as typed, the cursor at the start of the next.
         const int primafinale = s.scorrimenti;
-        scrivi(s, disegna(f.richiesta, rigaeditor, {f.righe, f.colonne}, mosse,
-                          disegnata, true));
+        scrivi(s, disegna(f.richiesta, rigaeditor, {f.righe, f.colonne}, mosse, disegnata,
+                          true));
         EXPECT_EQ(s.c, 0);
         EXPECT_FALSE(s.sospeso);
         EXPECT_TRUE(s.r > partenza - primafinale || s.scorrimenti > primafinale);
@@ -608,25 +695,75 @@ TEST_P(Scritti, ByteAttesi)
     r.cursore = caso.cursore;
     Mosse m = {{"<su>", 4}, {"<J>", 3}, caso.avvolge};
     Disegnata d = caso.prima;
-    EXPECT_EQ(disegna(caso.richiesta, r, {24, caso.colonne}, m, d, caso.finale), caso.attesi);
+    EXPECT_EQ(disegna(caso.richiesta, r, {24, caso.colonne}, m, d, caso.finale),
+              caso.attesi);
 }
 
 const Byte scritti[] = {
     {"in_una_riga", "P> ", "abc", 3, 80, {}, false, false, "\r<J>P> abc"},
     {"cursore_in_mezzo", "P> ", "abc", 1, 80, {}, false, false, "\r<J>P> abc\rP> a"},
-    {"dalla_riga_del_cursore", "P> ", "abc", 3, 80, {2, 0}, false, false,
+    {"dalla_riga_del_cursore",
+     "P> ",
+     "abc",
+     3,
+     80,
+     {2, 0},
+     false,
+     false,
      "\r<su><su><J>P> abc"},
-    {"righe_finite_dal_programma", "P> ", "abcdefghij", 10, 5, {}, false, false,
+    {"righe_finite_dal_programma",
+     "P> ",
+     "abcdefghij",
+     10,
+     5,
+     {},
+     false,
+     false,
      "\r<J>P> ab\r\ncdefg\r\nhij"},
-    {"al_margine_il_cursore_va_a_capo", "P> ", "abcdefg", 7, 10, {}, false, false,
+    {"al_margine_il_cursore_va_a_capo",
+     "P> ",
+     "abcdefg",
+     7,
+     10,
+     {},
+     false,
+     false,
      "\r<J>P> abcdefg\r\n"},
-    {"cursore_su_una_riga_prima", "P> ", "abcdefghij", 1, 5, {}, false, false,
+    {"cursore_su_una_riga_prima",
+     "P> ",
+     "abcdefghij",
+     1,
+     5,
+     {},
+     false,
+     false,
      "\r<J>P> ab\r\ncdefg\r\nhij<su><su>\rP> a"},
-    {"terminale_che_va_a_capo_da_se_senza_l_ultima_colonna", "P> ", "abcdefg", 7, 5, {},
-     false, true, "\r<J>P> a\r\nbcde\r\nfg"},
-    {"finale_aggiunge_la_fine_riga", "P> ", "abc", 1, 80, {}, true, false,
+    {"terminale_che_va_a_capo_da_se_senza_l_ultima_colonna",
+     "P> ",
+     "abcdefg",
+     7,
+     5,
+     {},
+     false,
+     true,
+     "\r<J>P> a\r\nbcde\r\nfg"},
+    {"finale_aggiunge_la_fine_riga",
+     "P> ",
+     "abc",
+     1,
+     80,
+     {},
+     true,
+     false,
      "\r<J>P> abc\r\n"},
-    {"finale_al_margine_non_la_raddoppia", "P> ", "ab", 2, 5, {}, true, false,
+    {"finale_al_margine_non_la_raddoppia",
+     "P> ",
+     "ab",
+     2,
+     5,
+     {},
+     true,
+     false,
      "\r<J>P> ab\r\n"},
 };
 

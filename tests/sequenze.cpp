@@ -157,7 +157,8 @@ void mostra(Modello &m, int quale)
     if (m.ricordo < 0)
         m.incorso = m.riga;
     m.ricordo = quale;
-    m.riga = quale < 0 ? m.incorso : m.ricordi[m.ricordi.size() - 1 - static_cast<size_t>(quale)];
+    m.riga = quale < 0 ? m.incorso
+                       : m.ricordi[m.ricordi.size() - 1 - static_cast<size_t>(quale)];
     m.cursore = m.riga.size();
 }
 
@@ -165,9 +166,10 @@ void cerca(Modello &m, bool cercava)
 {
     if (!cercava)
         m.cercato = inbyte(m.riga, m.cursore);
-    for (int k = cercava ? m.ricordo + 1 : 0; k < static_cast<int>(m.ricordi.size()); k++) {
-        if (inbyte(m.ricordi[m.ricordi.size() - 1 - static_cast<size_t>(k)]).find(m.cercato) !=
-            std::string::npos) {
+    for (int k = cercava ? m.ricordo + 1 : 0; k < static_cast<int>(m.ricordi.size());
+         k++) {
+        if (inbyte(m.ricordi[m.ricordi.size() - 1 - static_cast<size_t>(k)])
+                .find(m.cercato) != std::string::npos) {
             mostra(m, k);
             m.cercando = true;
             return;
@@ -303,13 +305,16 @@ std::string parola(const std::string &riga)
 
 Scritto lettere(Caso &caso, int quante)
 {
-    static const std::string alfabeto = "abcdefghijklmnopqrstuvwxyz ABCXYZ 0123456789.,;'";
-    static const Lettera altre[] = {
-        {"\xc3\xa8", true}, {"\xe2\x82\xac", false}, {"\xf0\x9f\x98\x80", false},
-        {"\xe6\xbc\xa2", true}};
+    static const std::string alfabeto =
+        "abcdefghijklmnopqrstuvwxyz ABCXYZ 0123456789.,;'";
+    static const Lettera altre[] = {{"\xc3\xa8", true},
+                                    {"\xe2\x82\xac", false},
+                                    {"\xf0\x9f\x98\x80", false},
+                                    {"\xe6\xbc\xa2", true}};
     Scritto s;
     for (int k = 0; k < quante; k++)
-        s.push_back(tra(caso, 0, 15) == 0 ? unodi(caso, altre) : ascii(unodi(caso, alfabeto)));
+        s.push_back(tra(caso, 0, 15) == 0 ? unodi(caso, altre)
+                                          : ascii(unodi(caso, alfabeto)));
     return s;
 }
 
@@ -318,8 +323,15 @@ Scritto lettere(Caso &caso, int quante)
 Tasto incollatura(Caso &caso)
 {
     static const char *const fineriga[] = {"\n", "\r\n", "\r", "\n\r"};
-    static const char *const tolti[] = {"\x01", "\t", "\x7f", "\x1b[D", "\x1b" "b",
-                                        "\x1b[1;5C", "\x1b]0;t\x07", "\x04"};
+    static const char *const tolti[] = {"\x01",
+                                        "\t",
+                                        "\x7f",
+                                        "\x1b[D",
+                                        "\x1b"
+                                        "b",
+                                        "\x1b[1;5C",
+                                        "\x1b]0;t\x07",
+                                        "\x04"};
     Tasto t{"\x1b[200~", incolla};
     size_t quanti = 0;
     bool pieno = false; // the paste holds 4095 bytes, and drops the rest
@@ -354,36 +366,90 @@ Tasto incollatura(Caso &caso)
 Tasto tastosolo(Caso &caso)
 {
     static const Tasto tasti[] = {
-        {"\x1b[A", precedente},     {"\x1bOB", successiva},     {"\x1b[C", adestra},
-        {"\x1b[D", asinistra},      {"\x1b[1;5D", paroladietro}, {"\x1b[1;3C", parolaavanti},
-        {"\x1b\x1b[D", paroladietro}, {"\x1bOc", parolaavanti},  {"\x1b[H", ainizio},
-        {"\x1bOH", ainizio},        {"\x1b[7~", ainizio},       {"\x1b[F", allafine},
-        {"\x1b[8^", allafine},      {"\x1b[4~", allafine},      {"\x1b[3~", cancella},
-        {"\x1b[3;5~", cancella},    {"\x1b[3$", cancella},      {"\x1b" "b", paroladietro},
-        {"\x1b" "f", parolaavanti}, {"\x1b" "d", tagliaavanti}, {"\x1b\x7f", tagliadietro},
-        {"\x1b", svuota, {}, 300},  {"\x1b[999999999999C", adestra},
+        {"\x1b[A", precedente},
+        {"\x1bOB", successiva},
+        {"\x1b[C", adestra},
+        {"\x1b[D", asinistra},
+        {"\x1b[1;5D", paroladietro},
+        {"\x1b[1;3C", parolaavanti},
+        {"\x1b\x1b[D", paroladietro},
+        {"\x1bOc", parolaavanti},
+        {"\x1b[H", ainizio},
+        {"\x1bOH", ainizio},
+        {"\x1b[7~", ainizio},
+        {"\x1b[F", allafine},
+        {"\x1b[8^", allafine},
+        {"\x1b[4~", allafine},
+        {"\x1b[3~", cancella},
+        {"\x1b[3;5~", cancella},
+        {"\x1b[3$", cancella},
+        {"\x1b"
+         "b",
+         paroladietro},
+        {"\x1b"
+         "f",
+         parolaavanti},
+        {"\x1b"
+         "d",
+         tagliaavanti},
+        {"\x1b\x7f", tagliadietro},
+        {"\x1b", svuota, {}, 300},
+        {"\x1b[999999999999C", adestra},
         // Keys of no use, reports and replies.
-        {"\x1b[15~", nulla},        {"\x1b[24;2~", nulla},      {"\x1b[5~", nulla},
-        {"\x1b[2~", nulla},         {"\x1bOP", nulla},          {"\x1bO2Q", nulla},
-        {"\x1b[[A", nulla},         {"\x1b[57399u", nulla},     {"\x1b[27;5;9~", nulla},
-        {"\x1b[<0;10;5M", nulla},   {"\x1b[M !!", nulla},       {"\x1b[I", nulla},
-        {"\x1b[?64;1;2;6;22c", nulla}, {"\x1b]11;rgb:0000/0000/0000\x07", nulla},
-        {"\x1bP1$r0m\x1b\\", nulla}, {"\x1b[201~", nulla},      {"\x1bx", nulla},
+        {"\x1b[15~", nulla},
+        {"\x1b[24;2~", nulla},
+        {"\x1b[5~", nulla},
+        {"\x1b[2~", nulla},
+        {"\x1bOP", nulla},
+        {"\x1bO2Q", nulla},
+        {"\x1b[[A", nulla},
+        {"\x1b[57399u", nulla},
+        {"\x1b[27;5;9~", nulla},
+        {"\x1b[<0;10;5M", nulla},
+        {"\x1b[M !!", nulla},
+        {"\x1b[I", nulla},
+        {"\x1b[?64;1;2;6;22c", nulla},
+        {"\x1b]11;rgb:0000/0000/0000\x07", nulla},
+        {"\x1bP1$r0m\x1b\\", nulla},
+        {"\x1b[201~", nulla},
+        {"\x1bx", nulla},
         // Cut short: they end when nothing more comes.
-        {"\x1b[", nulla, {}, 300},  {"\x1b[1;", nulla, {}, 300}, {"\x1bO", nulla, {}, 300},
+        {"\x1b[", nulla, {}, 300},
+        {"\x1b[1;", nulla, {}, 300},
+        {"\x1bO", nulla, {}, 300},
         {"\x1b]0;titolo", nulla, {}, 300},
         // Bytes that are no character, whole or cut short.
-        {"\x80", nulla},            {"\xff", nulla},            {"\xbf\xbf", nulla},
-        {"\xed\xa0\x80", nulla},    {"\xc3", nulla, {}, 300},   {"\xe2\x82", nulla, {}, 300},
+        {"\x80", nulla},
+        {"\xff", nulla},
+        {"\xbf\xbf", nulla},
+        {"\xed\xa0\x80", nulla},
+        {"\xc3", nulla, {}, 300},
+        {"\xe2\x82", nulla, {}, 300},
         // Control characters: the editor's, and those of no use.
-        {"\x01", ainizio},          {"\x02", asinistra},        {"\x05", allafine},
-        {"\x06", adestra},          {"\x08", indietro},         {"\x7f", indietro},
-        {"\x0b", tagliafine},       {"\x0e", successiva},       {"\x10", precedente},
-        {"\x12", cercaindietro},    {"\x15", tagliainizio},     {"\x17", tagliaspazi},
-        {"\x19", rimetti},          {"\x04", ctrld},            {"\x0c", ridisegna},
-        {std::string(1, '\0'), nulla}, {"\x07", nulla},         {"\t", nulla},
-        {"\x0f", nulla},            {"\x14", nulla},            {"\x16", nulla},
-        {"\x18", nulla},            {"\x1e", nulla},            {"\x1f", nulla},
+        {"\x01", ainizio},
+        {"\x02", asinistra},
+        {"\x05", allafine},
+        {"\x06", adestra},
+        {"\x08", indietro},
+        {"\x7f", indietro},
+        {"\x0b", tagliafine},
+        {"\x0e", successiva},
+        {"\x10", precedente},
+        {"\x12", cercaindietro},
+        {"\x15", tagliainizio},
+        {"\x17", tagliaspazi},
+        {"\x19", rimetti},
+        {"\x04", ctrld},
+        {"\x0c", ridisegna},
+        {std::string(1, '\0'), nulla},
+        {"\x07", nulla},
+        {"\t", nulla},
+        {"\x0f", nulla},
+        {"\x14", nulla},
+        {"\x16", nulla},
+        {"\x18", nulla},
+        {"\x1e", nulla},
+        {"\x1f", nulla},
     };
     switch (tra(caso, 0, 5)) {
     case 0: {
@@ -451,7 +517,8 @@ bool Sequenze::evento(Caso &caso, unsigned seme, bool allariga)
         const auto righe = static_cast<unsigned short>(tra(caso, 1, 60));
         const auto colonne = static_cast<unsigned short>(tra(caso, 1, 200));
         ridimensiona(righe, colonne);
-        storia += "window " + std::to_string(righe) + "x" + std::to_string(colonne) + "\n";
+        storia +=
+            "window " + std::to_string(righe) + "x" + std::to_string(colonne) + "\n";
     } else if (quale <= 2) {
         storia += quale == 1 ? "Ctrl-Z and fg\n" : "SIGSTOP and fg\n";
     }
@@ -536,17 +603,20 @@ bool Sequenze::prova(unsigned seme)
             applica(modello, t);
             const std::string prima = inbyte(modello.riga, modello.cursore);
             const std::string dopo = inbyte(modello.riga).substr(prima.size());
-            storia += leggibile(t.byte.substr(0, 60)) + (t.byte.size() > 60 ? "..." : "") +
-                      " gives \"" + leggibile(prima.substr(prima.size() - std::min<size_t>(prima.size(), 30))) +
-                      "|" + leggibile(dopo.substr(0, 30)) + "\" (" + std::to_string(byte(modello.riga)) +
-                      " bytes)\n";
+            storia += leggibile(t.byte.substr(0, 60)) +
+                      (t.byte.size() > 60 ? "..." : "") + " gives \"" +
+                      leggibile(prima.substr(prima.size() -
+                                             std::min<size_t>(prima.size(), 30))) +
+                      "|" + leggibile(dopo.substr(0, 30)) + "\" (" +
+                      std::to_string(byte(modello.riga)) + " bytes)\n";
             raccogli(std::chrono::milliseconds(tra(caso, 0, 10)));
         }
         digita("\r");
         const std::string voluta = parola(accetta(modello));
         aspetta(schermo::eco + voluta + "\r\n");
         if (testing::Test::HasFailure())
-            ADD_FAILURE() << "seed " << seme << ": the keys and the line they should make:\n"
+            ADD_FAILURE() << "seed " << seme
+                          << ": the keys and the line they should make:\n"
                           << storia;
         storia.clear();
         aspetta(schermo::pausa);
@@ -610,6 +680,8 @@ TEST_P(Sequenze, OgniParolaEQuellaDeiTastiEIlTerminaleTornaComEra)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parti, Sequenze, testing::ValuesIn(std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+INSTANTIATE_TEST_SUITE_P(Parti, Sequenze,
+                         testing::ValuesIn(std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                                            9}));
 
 } // namespace

@@ -347,8 +347,9 @@ std::vector<std::string> consonda(const std::string &scelta)
                 ":verify_asan_link_order=0"};
 }
 
-// A real fault, as a bug in the program would make, and not a signal sent: the terminal is put back, and the fault ends the
-// program as it would have. The fault comes from a library preloaded for it.
+// A real fault, as a bug in the program would make, and not a signal sent: the terminal
+// is put back, and the fault ends the program as it would have. The fault comes from a
+// library preloaded for it.
 struct Guastatura {
     const char *nome;
     const char *dove;        // CIFRARIO_GUASTO for the preloaded library
@@ -534,32 +535,46 @@ const Intercalato intercalati[] = {
     {"fine", {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~", "\x1b[1;5F", "\x1b[4;2~"}},
     {"fine_di_rxvt", {"\x1b[8^", "\x1b[8@", "\x1b[8$"}},
     {"canc", {"\x1b[3~", "\x1b[3;5~", "\x1b[3;2~", "\x1b[3^", "\x1b[3$", "\x1b[3@"}},
-    {"alt_f_e_alt_d", {"\x1b" "f", "\x1b" "d"}},
+    {"alt_f_e_alt_d",
+     {"\x1b"
+      "f",
+      "\x1b"
+      "d"}},
     // Keys with no use at a line.
     {"inserisci_e_pagine", {"\x1b[2~", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[2;3~"}},
     {"pagine_di_rxvt", {"\x1b[5^", "\x1b[6$", "\x1b[2@"}},
-    {"f1_f4", {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[1;2P", "\x1bO2Q", "\x1bO5S"}},
-    {"f5_f12", {"\x1b[15~", "\x1b[17~", "\x1b[21~", "\x1b[24~", "\x1b[15;5~", "\x1b[24;2~"}},
+    {"f1_f4",
+     {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[1;2P", "\x1bO2Q", "\x1bO5S"}},
+    {"f5_f12",
+     {"\x1b[15~", "\x1b[17~", "\x1b[21~", "\x1b[24~", "\x1b[15;5~", "\x1b[24;2~"}},
     {"f_di_rxvt_e_vt220", {"\x1b[11~", "\x1b[14~", "\x1b[23$", "\x1b[25~", "\x1b[34~"}},
     {"console_linux", {"\x1b[[A", "\x1b[[B", "\x1b[[C", "\x1b[[D", "\x1b[[E"}},
     {"tastierino_centrale", {"\x1b[E", "\x1bOE", "\x1b[1;5E", "\x1b[G"}},
     {"maiuscole_tab", {"\x1b[Z", "\t"}},
     {"controlli_senza_uso",
-     {std::string(1, '\0'), "\x07", "\x0f", "\x14", "\x16", "\x18", "\x1d", "\x1e", "\x1f"}},
-    {"alt_con_tasti_senza_uso", {"\x1bx", "\x1bX", "\x1b.", "\x1b" "1", "\x1b\xc3\xa8", "\x1b\t"}},
-    {"modifyotherkeys", {"\x1b[27;5;9~", "\x1b[27;3;46~", "\x1b[27;6;49~", "\x1b[27;5;32~"}},
+     {std::string(1, '\0'), "\x07", "\x0f", "\x14", "\x16", "\x18", "\x1d", "\x1e",
+      "\x1f"}},
+    {"alt_con_tasti_senza_uso",
+     {"\x1bx", "\x1bX", "\x1b.",
+      "\x1b"
+      "1",
+      "\x1b\xc3\xa8", "\x1b\t"}},
+    {"modifyotherkeys",
+     {"\x1b[27;5;9~", "\x1b[27;3;46~", "\x1b[27;6;49~", "\x1b[27;5;32~"}},
     {"csi_u", {"\x1b[57399u", "\x1b[57441;2u", "\x1b[9;5u", "\x1b[97;7u", "\x1b[99;9u"}},
     // Reports and replies.
     {"topo_sgr", {"\x1b[<0;10;5M", "\x1b[<0;10;5m", "\x1b[<64;3;3M", "\x1b[<35;80;24M"}},
     {"topo_x10_e_urxvt", {"\x1b[M !!", "\x1b[M#\xa0\xa1", "\x1b[32;10;5M"}},
     {"fuoco", {"\x1b[I", "\x1b[O"}},
     {"attributi_del_terminale", {"\x1b[?64;1;2;6;22c", "\x1b[>41;380;0c", "\x1b[?1;2c"}},
-    {"posizione_e_modi", {"\x1b[5;40R", "\x1b[?2004;1$y", "\x1b[2;2$y", "\x1b[8;24;80t",
-                          "\x1b[?1u"}},
-    {"colori_osc", {"\x1b]11;rgb:0000/0000/0000\x07", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
-                    "\x1b]4;1;rgb:cdcd/0000/0000\x07"}},
-    {"stringhe_dcs_apc_pm", {"\x1bP1$r0m\x1b\\", "\x1bP>|XTerm(380)\x1b\\",
-                             "\x1b_Gi=31;OK\x1b\\", "\x1b^nota\x1b\\"}},
+    {"posizione_e_modi",
+     {"\x1b[5;40R", "\x1b[?2004;1$y", "\x1b[2;2$y", "\x1b[8;24;80t", "\x1b[?1u"}},
+    {"colori_osc",
+     {"\x1b]11;rgb:0000/0000/0000\x07", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
+      "\x1b]4;1;rgb:cdcd/0000/0000\x07"}},
+    {"stringhe_dcs_apc_pm",
+     {"\x1bP1$r0m\x1b\\", "\x1bP>|XTerm(380)\x1b\\", "\x1b_Gi=31;OK\x1b\\",
+      "\x1b^nota\x1b\\"}},
     {"fine_incollato_da_sola", {"\x1b[201~"}},
     {"byte_non_validi", {"\xff", "\x9b", "\xc0\xaf", "\xed\xa0\x80", "\xc3"}},
     // Split across two writes: the second half comes once the first is read.
