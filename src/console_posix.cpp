@@ -54,7 +54,11 @@ struct Schermo : std::streambuf {
     const char *svuota(const char *fine)
     {
         const char *da = pbase();
-        suschermo(std::string(pulito != nullptr && pulito <= fine ? pulito : da, fine));
+        // A clear not yet written wipes all that comes before it.
+        if (pulito == nullptr)
+            suschermo(std::string(da, fine));
+        else if (pulito <= fine)
+            suschermo(std::string(pulito, fine));
         pulito = nullptr;
         setp(spazio, spazio + sizeof spazio);
         return da;

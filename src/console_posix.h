@@ -135,21 +135,25 @@ enum Passo {
 Passo avanza(Decodifica &decodifica, unsigned char byte, Tasto &tasto);
 // No byte came within a short wait: a key started is taken as it stands.
 bool scadenza(Decodifica &decodifica, Tasto &tasto);
-// A key has started and not ended.
+// A key has started and not ended; it is a terminal's string (OSC, DCS, APC,
+// PM, SOS), or what Alt with P, ], _, ^ or X starts, which looks the same.
 bool aperto(const Decodifica &decodifica);
+bool instringa(const Decodifica &decodifica);
 
 // lettura_posix.cpp: keys read from the terminal.
 
-// How long the rest of a key's bytes may take to come after its first one,
-// and how long a paste may pause before it counts as ended without its mark.
+// How long a key's bytes may take to come one after another, and how long a
+// paste may pause before it counts as ended without its mark.
 const int attesaseguito = 100;    // milliseconds
 const int attesaincollato = 1000; // milliseconds
 
 // The next whole key, in `t`, or what woke the wait for it instead: a stop
 // and a continue, a new window size, the terminal's end, or (`scaduto`) a
 // paste that went quiet. A key cut short ends once nothing more came within
-// the short wait from its start, and the byte that follows a key it needed
-// to see is given back to the next read.
+// the short wait; a string, which a terminal sends in one piece, once
+// nothing more came within the short wait from its start, so that keys
+// typed quickly after an Alt key that looks like one are not taken in. The
+// byte that follows a key it needed to see is given back to the next read.
 Risveglio prossimotasto(Decodifica &decodifica, bool incollando, Tasto &tasto);
 // Takes the byte a key gave back, if there is one.
 bool resobyte(unsigned char &c);

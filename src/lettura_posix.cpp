@@ -14,8 +14,8 @@
 namespace {
 
 int restituito = -1; // a byte given back, or none
-// When the key still open started: a key's bytes come together.
-std::chrono::steady_clock::time_point iniziotasto;
+// When the string still open started.
+std::chrono::steady_clock::time_point iniziostringa;
 
 bool soloascii(locale_t locale)
 {
@@ -64,11 +64,13 @@ Risveglio prossimotasto(Decodifica &d, bool incollando, Tasto &t)
 {
     for (;;) {
         int attesa = incollando ? attesaincollato : -1;
-        if (aperto(d)) {
+        if (instringa(d)) {
             const auto passati = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - iniziotasto);
+                std::chrono::steady_clock::now() - iniziostringa);
             attesa =
                 static_cast<int>(std::max<long long>(0, attesaseguito - passati.count()));
+        } else if (aperto(d)) {
+            attesa = attesaseguito;
         }
         unsigned char c = 0;
         const Risveglio risveglio = leggibyte(c, attesa);
@@ -76,14 +78,14 @@ Risveglio prossimotasto(Decodifica &d, bool incollando, Tasto &t)
             return scadenza(d, t) ? tasto : scaduto;
         if (risveglio != tasto)
             return risveglio;
-        const bool nuovo = !aperto(d);
+        const bool erastringa = instringa(d);
         const Passo passo = avanza(d, c, t);
+        if (!erastringa && instringa(d))
+            iniziostringa = std::chrono::steady_clock::now();
         if (passo == ripeti)
             rendibyte(c);
         if (passo != assorbito)
             return tasto;
-        if (nuovo)
-            iniziotasto = std::chrono::steady_clock::now();
     }
 }
 
@@ -99,7 +101,7 @@ void leggitasto(const std::string &dopofermo, const std::string &dopomisura)
         // screen, and a new size may have moved what it shows.
         if (risveglio == ripresa || risveglio == ridimensionamento) {
             const std::string &disegno = risveglio == ripresa ? dopofermo : dopomisura;
-            (void)!write(STDOUT_FILENO, disegno.data(), disegno.size());
+            scrivitutto(disegno.data(), disegno.data() + disegno.size());
             continue;
         }
         if (risveglio != tasto)

@@ -61,6 +61,8 @@ bool leggisemplice()
             continue;
         if (letti > 0)
             riga.append(spazio, static_cast<size_t>(letti));
+        // On screen as the kernel echoed it, for a pause to draw it again.
+        suschermo(richiesta + riga);
         return !riga.empty();
     }
 }

@@ -417,3 +417,8 @@ bool aperto(const Decodifica &d)
 {
     return d.fase != riposo;
 }
+
+bool instringa(const Decodifica &d)
+{
+    return d.fase == stringa || d.fase == stringaesc;
+}

@@ -18,10 +18,23 @@ namespace {
 // are held while the mode changes; those from a fault inside never are: a
 // fault while its signal is held ends the process there and then, with no
 // handler. Of these, the first four happen again as the handler returns.
-const int segnaliesterni[] = {SIGINT,  SIGQUIT, SIGTERM,   SIGHUP,  SIGPIPE, SIGALRM,
-                              SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+const int segnaliesterni[] = {
+    SIGINT,    SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE,   SIGALRM,
+    SIGUSR1,   SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef SIGPOLL
-                              SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
 #endif
 };
 const int segnaliguasto[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
@@ -199,10 +212,14 @@ void proteggi()
     sigemptyset(&tenuti);
     for (int segnale : segnaliesterni)
         sigaddset(&tenuti, segnale);
+    for (int segnale = SIGRTMIN; segnale <= SIGRTMAX; segnale++)
+        sigaddset(&tenuti, segnale);
     for (int segnale : {SIGTSTP, SIGCONT, SIGWINCH})
         sigaddset(&tenuti, segnale);
     pilaperiguasti();
     for (int segnale : segnaliesterni)
+        finale(segnale, true);
+    for (int segnale = SIGRTMIN; segnale <= SIGRTMAX; segnale++)
         finale(segnale, true);
     for (int segnale : segnaliguasto)
         finale(segnale, false);
@@ -298,6 +315,10 @@ Risveglio attenditasto(int millisecondi)
     // before the wait still cuts it short, and no flag is lost.
     Risveglio risveglio = tasto;
     for (;;) {
+        // A flag set before a stop is stale once the job goes on in the
+        // background: nothing is drawn there.
+        if ((continuato || ridimensioni) && !inprimopiano())
+            continuato = ridimensioni = 0;
         if (continuato) {
             continuato = 0;
             risveglio = ripresa;

@@ -660,7 +660,7 @@ const Finestrella finestrelle[] = {
     {"una_colonna", 10, 1, ""},
     {"richiesta_larga_quanto_la_riga", 24, 3, "P> "},
     {"trentuno_colonne", 24, 31, "        Inserisci una parola : "},
-    {"ansi_ottanta", 24, 80, "        Inserisci una parola : ", true},
+    {"ansi_quaranta", 24, 40, "        Inserisci una parola : ", true},
     {"ansi_trentuno_colonne", 24, 31, "        Inserisci una parola : ", true},
     {"ansi_dieci_colonne", 24, 10, "P> ", true},
     {"ansi_richiesta_larga_quanto_la_riga", 24, 3, "P> ", true},

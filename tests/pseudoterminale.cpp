@@ -117,8 +117,8 @@ void Terminale::fashell(const Opzioni &opzioni, int uscita, int daltest, int alt
     sigset_t nessuno;
     sigemptyset(&nessuno);
     sigprocmask(SIG_SETMASK, &nessuno, nullptr);
-    for (int segnale :
-         {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGTTIN, SIGPIPE})
+    for (int segnale : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH,
+                        SIGTTIN, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
         signal(segnale, SIG_DFL);
     if (setsid() < 0 || ioctl(schiavo, TIOCSCTTY, 0) != 0)
         _exit(127);

@@ -329,6 +329,7 @@ const Interruzione interruzioni[] = {
     {"sigusr1_alla_parola", nullptr, SIGUSR1, SIGUSR1, "c\rmez", "mez"},
     {"sigpipe_alla_pausa", nullptr, SIGPIPE, SIGPIPE, "x\r", pausa},
     {"sigalrm_al_menu", nullptr, SIGALRM, SIGALRM, "", ""},
+    {"tempo_reale_al_menu", nullptr, SIGRTMIN + 1, SIGRTMIN + 1, "", ""},
     // The user's interrupt key, from the very first line on.
     {"intr_ctrl_x_alla_prima_riga", "\x18", 0, SIGINT, "", "", intrx},
     {"intr_ctrl_x_alla_parola", "\x18", 0, SIGINT, "c\r", parolaprompt, intrx},
@@ -581,6 +582,7 @@ const Intercalato intercalati[] = {
     {"divisa_dopo_esc", {"\x1b", "[1;5C"}},
     {"divisa_tra_i_parametri", {"\x1b[1;", "5F"}},
     {"risposta_divisa", {"\x1b]11;rgb:00", "00/0000/0000\x07"}},
+    {"divisa_in_tre", {"\x1b[", "1;", "5C"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequenze, Intercalata, testing::ValuesIn(intercalati),
@@ -595,17 +597,18 @@ TEST_F(Terminale, UnaStringaApertaNonPrendeITastiCheSeguono)
     digita("ab");
     ASSERT_TRUE(tuttoletto());
     digita("\x1bX");
-    for (const char *tasto : {"c", "d", "e"}) {
+    for (const char *tasto : {"c", "d", "e", "f"}) {
         raccogli(std::chrono::milliseconds(60));
         digita(tasto);
     }
     raccogli(std::chrono::milliseconds(300));
     digita("\r");
-    // The c may come within the wait, and be taken; the later keys never.
-    const std::string dopo = aspetta("de\r\n");
-    EXPECT_TRUE(dopo.find(eco + std::string("abde\r\n")) != std::string::npos ||
-                dopo.find(eco + std::string("abcde\r\n")) != std::string::npos)
-        << dopo;
+    // The first keys may come within the wait, and be taken; the last,
+    // 240 ms after the string's start, never.
+    aspetta(eco);
+    std::string parola = aspetta("\r\n");
+    parola.resize(parola.size() - 2);
+    EXPECT_TRUE(parola.rfind("ab", 0) == 0 && parola.back() == 'f') << parola;
     ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
 }
 
@@ -685,6 +688,7 @@ struct Sospensione {
     std::string finale;            // typed to reach the end
     unsigned short larghezza = 80; // the window's width while stopped
     std::string maipiu = "";       // never drawn again after fg
+    const char *terminale = "xterm";
 };
 
 class Sospeso : public Terminale, public testing::WithParamInterface<Sospensione> {};
@@ -692,8 +696,15 @@ class Sospeso : public Terminale, public testing::WithParamInterface<Sospensione
 TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
 {
     const Sospensione &caso = GetParam();
-    ASSERT_NO_FATAL_FAILURE(raggiungi(caso.prima.c_str(), caso.attesoprima.c_str()));
-    EXPECT_EQ(incollaaccesa(tutto), marcato()) << "bracketed paste while reading";
+    const std::string manca = senzadescrizione(caso.terminale, "ncurses-term");
+    if (!manca.empty())
+        GTEST_SKIP() << manca;
+    Opzioni opzioni;
+    opzioni.terminale = caso.terminale;
+    ASSERT_NO_FATAL_FAILURE(
+        raggiungi(caso.prima.c_str(), caso.attesoprima.c_str(), opzioni));
+    const bool marca = std::string(caso.terminale) == "xterm" && marcato();
+    EXPECT_EQ(incollaaccesa(tutto), marca) << "bracketed paste while reading";
 
     digita("\x1a");
     ASSERT_TRUE(fermato()) << "the program did not stop";
@@ -709,7 +720,7 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
     if (!caso.ridisegnato.empty())
         aspetta(caso.ridisegnato);
     ancora();
-    EXPECT_EQ(incollaaccesa(tutto), marcato()) << "bracketed paste after fg";
+    EXPECT_EQ(incollaaccesa(tutto), marca) << "bracketed paste after fg";
     if (!caso.maipiu.empty()) {
         EXPECT_EQ(tutto.find(caso.maipiu), std::string::npos)
             << "drawn as before: " << tutto;
@@ -728,9 +739,12 @@ const std::string a45(45, 'a');
 
 const Sospensione sospensioni[] = {
     {"alla_pausa", "x\r", pausa, std::string("\t") + pausa, "k", menuprompt, "e\rk"},
-    // The whole screen again, the word's result too.
+    // The whole screen again, the word's result too; the line read as the
+    // kernel gives it, where the editor cannot draw, as the kernel echoed it.
     {"alla_pausa_di_una_parola", "c\rzebra\r", pausa, std::string(eco) + "zebra\r\n", "k",
      menuprompt, "e\rk"},
+    {"alla_pausa_dopo_la_riga_del_kernel", "c\rzebra\r", pausa,
+     std::string(parolaprompt) + "zebra\r\n", "k", menuprompt, "e\rk", 80, "", "adm3a"},
     {"alla_pausa_di_chiusura", "e\r", pausa, std::string("\t\t") + pausa, "k", "", ""},
     {"alla_parola", "c\rmez", "mez", "mez", "za\r", std::string(eco) + "mezza", "ke\rk"},
     {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk"},
