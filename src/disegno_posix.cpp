@@ -97,13 +97,16 @@ std::string dilato(const std::vector<Pezzo> &tutti, size_t cursore, Finestra fin
     for (size_t k = 0; k < tutti.size(); k++)
         dove[k + 1] = dove[k] + static_cast<size_t>(tutti[k].larghezza);
     const size_t colonnacursore = dove[cursore];
+    // The character under the cursor in view, a wide one whole where it fits.
+    const size_t sotto =
+        cursore < tutti.size() && tutti[cursore].larghezza == 2 && visibili >= 2 ? 2 : 1;
     size_t inizio = disegnata.inizio;
-    if (colonnacursore + 1 <= visibili)
+    if (colonnacursore + sotto <= visibili)
         inizio = 0;
     else if (colonnacursore < inizio)
         inizio = colonnacursore;
-    else if (colonnacursore + 1 > inizio + visibili)
-        inizio = colonnacursore + 1 - visibili;
+    else if (colonnacursore + sotto > inizio + visibili)
+        inizio = colonnacursore + sotto - visibili;
     // Never half a wide character at the left edge.
     for (size_t k = 0; k < tutti.size(); k++)
         if (dove[k] < inizio && dove[k + 1] > inizio)

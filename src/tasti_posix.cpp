@@ -5,6 +5,7 @@
 // is ever taken for text.
 #include "console_posix.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 
@@ -97,7 +98,8 @@ Passo continuacarattere(Decodifica &d, unsigned char byte, Tasto &t)
     wchar_t w = 0;
     const size_t esito = std::mbrtowc(&w, &c, 1, &d.stato);
     Passo passo = assorbito;
-    if (esito == static_cast<size_t>(-2) && d.lunghezza < sizeof d.byte) {
+    // Room is always kept for the byte that ends it.
+    if (esito == static_cast<size_t>(-2) && d.lunghezza + 1u < sizeof d.byte) {
         d.byte[d.lunghezza++] = c;
         d.fase = multibyte;
     } else if (esito == static_cast<size_t>(-2) || esito == static_cast<size_t>(-1)) {
@@ -132,15 +134,16 @@ Passo altrachiave(Decodifica &d, Tasto &t, unsigned codice, unsigned modificator
     if ((modificatori & conctrl) && (lettera || (codice >= '@' && codice <= '_')))
         return fattocontrollo(d, t, static_cast<unsigned char>(codice & 0x1f),
                               modificatori & ~(conctrl | conmaiuscole));
-    // Kitty's own keys (the keypad, media keys) sit in the private use area.
-    if (codice < 0x20 || codice == 0x7f || (codice >= 0xe000 && codice <= 0xf8ff) ||
-        codice > 0x10ffff)
-        return fatto(d, t, nessuno);
     if ((modificatori & conmaiuscole) && alternato != 0)
         codice = alternato;
     else if ((modificatori & conmaiuscole) && codice >= 'a' && codice <= 'z')
         codice -= 'a' - 'A';
     modificatori &= ~conmaiuscole;
+    // Checked after the shifted form, which is the terminal's word too.
+    // Kitty's own keys (the keypad, media keys) sit in the private use area.
+    if (codice < 0x20 || codice == 0x7f || (codice >= 0xd800 && codice <= 0xdfff) ||
+        (codice >= 0xe000 && codice <= 0xf8ff) || codice > 0x10ffff)
+        return fatto(d, t, nessuno);
     if (codice < 0x80)
         return fattoascii(d, t, static_cast<char>(codice), modificatori);
     const locale_t prima = entra(d);
@@ -273,10 +276,10 @@ void parametro(Decodifica &d, unsigned char byte)
         if (valore != nullptr && *valore < 1000000)
             *valore = *valore * 10 + cifra;
     } else if (byte == ';') {
-        d.quanti++;
+        d.quanti = std::min(d.quanti + 1, 1000); // only the first few count
         d.sotto = 0;
     } else if (byte == ':') {
-        d.sotto++;
+        d.sotto = std::min(d.sotto + 1, 1000);
     } else {
         d.segreto = true;
     }

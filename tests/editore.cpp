@@ -123,6 +123,11 @@ const Sequenze sequenze[] = {
      {"\x1b[57399u\x1b[97;5u\x1b[13u\x1b[98;3u\x1b[97;2u\x1b[49:33;2u\x1b[233u"},
      "nessuno|controllo 01|controllo 0d|carattere b+alt|carattere A|carattere !|"
      "carattere \xc3\xa9"},
+    // The shifted form is the terminal's too: never a control character.
+    {"csi_u_forma_maiuscola_fuori_dal_testo",
+     {"\x1b[97:27;2u\x1b[97:127;2u\x1b[97:55357;2u\x1b[97:57399;2u"
+      "a"},
+     "nessuno|nessuno|nessuno|nessuno|carattere a"},
     {"risposte_del_terminale",
      {"\x1b[?64;1;2;6;22c\x1b[12;40R\x1b[?2004;2$y\x1b]11;rgb:0000/0000/0000\x07"
       "\x1b]0;titolo\x1b\\\x1bP1$r0m\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\"
@@ -565,9 +570,15 @@ TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
         Riga rigaeditor;
         Disegnata disegnata;
         // Type 23 characters, go back to the middle and left twice, to the
-        // start, and type 3 more there.
-        for (int passo = 0; passo < 30; passo++) {
-            if (passo == 23) {
+        // start, type 3 more there, then go right to the end.
+        for (int passo = 0; passo < 60; passo++) {
+            if (passo >= 30) {
+                if (rigaeditor.cursore < rigaeditor.testo.size())
+                    rigaeditor.cursore++;
+                while (rigaeditor.cursore < rigaeditor.testo.size() &&
+                       rigaeditor.testo[rigaeditor.cursore].larghezza == 0)
+                    rigaeditor.cursore++;
+            } else if (passo == 23) {
                 rigaeditor.cursore = 10;
             } else if (passo == 26) {
                 rigaeditor.cursore = 0;
@@ -628,6 +639,14 @@ TEST_P(Disegni, LaRigaSiVedeComeScrittaENullaFuoriDalPosto)
                     << "\"" << riga(s, inizio) << "\" is not a part of the line " << dove;
                 if (f.colonne >= 3) {
                     EXPECT_NE(riga(s, inizio), "") << "nothing shows " << dove;
+                }
+                if (cursore < tutti.size() && f.colonne >= 4) {
+                    const Carattere &sotto = tutti[cursore];
+                    const std::string &cella =
+                        s.celle[static_cast<size_t>(inizio)][static_cast<size_t>(s.c)];
+                    EXPECT_EQ(cella.substr(0, sotto.lunghezza),
+                              std::string(sotto.byte, sotto.lunghezza))
+                        << "the character under the cursor is not shown " << dove;
                 }
             }
             ASSERT_FALSE(s.sospeso) << "the cursor waits on a wrap " << dove;
