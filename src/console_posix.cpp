@@ -139,7 +139,7 @@ void apriconsole()
         return;
     }
     // Whatever was typed and never read is not the shell's to run.
-    std::atexit(svuotaingresso);
+    std::atexit(congedaterminale);
     // The reader's echo, and the marks around a paste, belong on a screen,
     // not in a redirected output.
     if (!isatty(STDOUT_FILENO)) {

@@ -49,9 +49,10 @@ void tienitasti(bool perriga);
 // The terminal as it was found.
 void ripristinaterminale();
 
-// Keys typed and not read are dropped, so that none reaches whoever reads
-// the terminal next; only while the terminal is the program's.
-void svuotaingresso();
+// At exit: the terminal as it was found, and keys typed and not read
+// dropped, so that none reaches whoever reads the terminal next; only while
+// the terminal is the program's.
+void congedaterminale();
 
 // The editing characters the user set (stty erase, kill, werase, eof); 0
 // where one is disabled.
@@ -154,7 +155,7 @@ const int attesaincollato = 1000; // milliseconds
 // nothing more came within the short wait from its start, so that keys
 // typed quickly after an Alt key that looks like one are not taken in. The
 // byte that follows a key it needed to see is given back to the next read.
-Risveglio prossimotasto(Decodifica &decodifica, bool incollando, Tasto &tasto);
+Risveglio prossimotasto(bool incollando, Tasto &tasto);
 // Takes the byte a key gave back, if there is one.
 bool resobyte(unsigned char &c);
 

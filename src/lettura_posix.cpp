@@ -14,6 +14,9 @@
 namespace {
 
 int restituito = -1; // a byte given back, or none
+// One for the pause and the editor alike: a key that one of them left half
+// read, as an ESC after a string cut short, is the other's to finish.
+Decodifica tastiera = {0, false, {}, 0, false, 0, 0, 0, {}, {}, 0, localetasti};
 // When the string still open started.
 std::chrono::steady_clock::time_point iniziostringa;
 
@@ -60,8 +63,9 @@ bool resobyte(unsigned char &c)
     return true;
 }
 
-Risveglio prossimotasto(Decodifica &d, bool incollando, Tasto &t)
+Risveglio prossimotasto(bool incollando, Tasto &t)
 {
+    Decodifica &d = tastiera;
     for (;;) {
         int attesa = incollando ? attesaincollato : -1;
         if (instringa(d)) {
@@ -91,12 +95,10 @@ Risveglio prossimotasto(Decodifica &d, bool incollando, Tasto &t)
 
 void leggitasto(const std::string &dopofermo, const std::string &dopomisura)
 {
-    Decodifica decodifica = {};
-    decodifica.locale = localetasti;
     bool incollando = false;
     for (;;) {
         Tasto t;
-        const Risveglio risveglio = prossimotasto(decodifica, incollando, t);
+        const Risveglio risveglio = prossimotasto(incollando, t);
         // After a stop and a continue the shell has written over the
         // screen, and a new size may have moved what it shows.
         if (risveglio == ripresa || risveglio == ridimensionamento) {

@@ -68,10 +68,10 @@ bool leggisemplice()
 }
 
 // What the next key does to the line, or what woke the wait for it.
-Effetto tastosuccessivo(Decodifica &decodifica, const Caratteri &caratteri)
+Effetto tastosuccessivo(const Caratteri &caratteri)
 {
     Tasto letto;
-    switch (prossimotasto(decodifica, modifica.incollando, letto)) {
+    switch (prossimotasto(modifica.incollando, letto)) {
     case tasto:
         return premi(modifica, cronologia, letto, caratteri);
     case scaduto:
@@ -98,8 +98,6 @@ bool leggiedita()
     }
     const std::string richiesta = espansa(ultima);
     const Caratteri caratteri = caratteriutente();
-    Decodifica decodifica = {};
-    decodifica.locale = localetasti;
     Disegnata disegnata;
     Finestra finestra = misura();
     Effetto effetto = cambiata;
@@ -121,7 +119,7 @@ bool leggiedita()
         if (!scrivitutto(fuori))
             effetto = finita;
         else
-            effetto = tastosuccessivo(decodifica, caratteri);
+            effetto = tastosuccessivo(caratteri);
         fuori.clear();
     }
     const bool letta = effetto == accettata;

@@ -86,6 +86,18 @@ void riprendi()
     }
 }
 
+// The terminal as found, and nothing typed left for the shell to run; for
+// good. From the handlers too.
+void congeda()
+{
+    if (inprimopiano()) {
+        if (cambiato)
+            lascia();
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+    cambiato = 0;
+}
+
 bool siripete(int segnale)
 {
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
@@ -102,14 +114,9 @@ bool siripete(int segnale)
 extern "C" void muori(int segnale, siginfo_t *origine, void *)
 {
     const int errore = errno;
-    if (inprimopiano()) {
-        if (cambiato)
-            lascia();
-        tcflush(STDIN_FILENO, TCIFLUSH);
-    }
     // For good: a stop and a continue while a sanitizer reports must not
     // set the mode again.
-    cambiato = 0;
+    congeda();
     sigaction(segnale, &precedenti[segnale], nullptr);
     if (!siripete(segnale) || origine == nullptr || origine->si_code <= 0)
         raise(segnale);
@@ -282,16 +289,16 @@ void ripristinaterminale()
     });
 }
 
-void svuotaingresso()
+// At exit, however the program got there: an exception that a stream
+// swallowed on its way out of the editor leaves its mode set too.
+void congedaterminale()
 {
-    // Only the foreground's keys are ours; held, SIGTTOU cannot stop us if
-    // the shell takes the terminal back meanwhile.
-    sigset_t tenuto, prima;
-    sigemptyset(&tenuto);
+    // Held, SIGTTOU cannot stop us if the shell takes the terminal back
+    // meanwhile, nor a signal's handler change it under us.
+    sigset_t tenuto = tenuti, prima;
     sigaddset(&tenuto, SIGTTOU);
     sigprocmask(SIG_BLOCK, &tenuto, &prima);
-    if (inprimopiano())
-        tcflush(STDIN_FILENO, TCIFLUSH);
+    congeda();
     sigprocmask(SIG_SETMASK, &prima, nullptr);
 }
 

@@ -1,10 +1,13 @@
 // Preloaded into the program by the tests. It makes the program fault for
 // real, as a bug in it would, where CIFRARIO_GUASTO says:
 //   tasto   as a read takes the key Ctrl-] (0x1d) from the terminal;
+// or it throws std::bad_alloc there, as a full memory would, where it says
+//   memoria;
 // and it writes down in the file CIFRARIO_MODI each mode its standard input,
 // the terminal, is given: "canonico" or "noncanonico", a line each.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -36,9 +39,12 @@ extern "C" ssize_t read(int fd, void *dati, size_t quanti)
     static auto vera =
         reinterpret_cast<ssize_t (*)(int, void *, size_t)>(dlsym(RTLD_NEXT, "read"));
     const ssize_t letti = vera(fd, dati, quanti);
-    if (guastoin("tasto") && letti > 0 &&
-        std::memchr(dati, 0x1d, static_cast<size_t>(letti)) != nullptr)
-        guasta();
+    if (letti > 0 && std::memchr(dati, 0x1d, static_cast<size_t>(letti)) != nullptr) {
+        if (guastoin("tasto"))
+            guasta();
+        if (guastoin("memoria"))
+            throw std::bad_alloc();
+    }
     return letti;
 }
 

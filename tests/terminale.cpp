@@ -145,6 +145,8 @@ const Anticipo anticipi[] = {
     {"tasto_e_scelta_alla_pausa", "x\r", "ke\r", ""},
     {"faccina_e_scelta_alla_pausa", "x\r", faccina + "e\r", ""},
     {"faccina_e_scelta_scritte_con_la_scelta", "x\r" + faccina + "e\r", "", ""},
+    // Alt-] opens a string, which the ESC of Right closes: Right is the menu's.
+    {"stringa_chiusa_dal_tasto_dopo", "x\r", "\x1b]\x1b[Ce\r", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Anticipi, Anticipato, testing::ValuesIn(anticipi),
@@ -385,6 +387,26 @@ const Guastatura guastature[] = {
 
 INSTANTIATE_TEST_SUITE_P(Guasti, Guastato, testing::ValuesIn(guastature),
                          testing::PrintToStringParamName());
+
+// Memory that runs out in the editor: the stream takes the exception in and
+// fails, so no signal comes; the program ends with an error all the same,
+// and the terminal as it was found.
+TEST_F(Morente, SenzaMemoriaNellEditorEsceConErroreEIlTerminaleTorna)
+{
+    Opzioni opzioni;
+    opzioni.ambiente = consonda("CIFRARIO_GUASTO=memoria");
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(finemenu);
+    ASSERT_TRUE(alleditor());
+    digita("ab\x1d");
+    const int stato = fine();
+    comeprima(iniziali, impostazioni());
+    if (marcato()) {
+        EXPECT_TRUE(incollaspenta(tutto)) << "bracketed paste left on";
+    }
+    ASSERT_TRUE(WIFEXITED(stato)) << "status " << stato;
+    EXPECT_NE(WEXITSTATUS(stato), 0);
+}
 
 // Keys typed at the word prompt, from the menu on, and the word they make.
 struct Modifica {
