@@ -324,7 +324,8 @@ void aggiungiincollato(Riga &riga, const Carattere &c)
 }
 
 // A paste is text: each line end in it a space (CR LF, and LF CR as the
-// terminal may turn it round, one), and nothing else that is not text. It
+// terminal may turn it round, one), each tab a space, and nothing else that
+// is not text. It
 // goes in whole at its end, as far as the paste and the line hold it.
 Effetto incollando(Riga &riga, const Tasto &tasto)
 {
@@ -340,6 +341,8 @@ Effetto incollando(Riga &riga, const Tasto &tasto)
     }
     if (semplice && tasto.nome == carattere)
         aggiungiincollato(riga, tasto.carattere);
+    else if (semplice && tasto.nome == controllo && tasto.codice == '\t')
+        aggiungiincollato(riga, Carattere{{' '}, 1, 1, false}); // words stay apart
     riga.finoriga = 0;
     return niente;
 }

@@ -334,10 +334,10 @@ const Modifica modifiche[] = {
     {"incollato_con_le_fini_riga",
      {"\x1b[200~uno\r\ndue\rtre\n\nquattro\n\r.\x1b[201~"},
      "uno due tre  quattro .|"},
-    {"incollato_senza_controlli_ne_sequenze",
+    {"incollato_senza_controlli_ne_sequenze_e_tab_spazio",
      {"\x1b[200~a\x01\x1b[Db\x1b"
-      "bc\t\x1b[201~"},
-     "abc|"},
+      "bc\td\x1b[201~"},
+     "abc d|"},
     {"incollato_si_inserisce_al_cursore",
      {"ad" + sinistra + "\x1b[200~bc\x1b[201~"},
      "abc|d"},

@@ -318,13 +318,12 @@ Scritto lettere(Caso &caso, int quante)
     return s;
 }
 
-// A paste: text, line ends of every kind, control characters and keys'
-// sequences among them, which a paste drops.
+// A paste: text, line ends of every kind, tabs, control characters and
+// keys' sequences among them, which a paste drops.
 Tasto incollatura(Caso &caso)
 {
     static const char *const fineriga[] = {"\n", "\r\n", "\r", "\n\r"};
     static const char *const tolti[] = {"\x01",
-                                        "\t",
                                         "\x7f",
                                         "\x1b[D",
                                         "\x1b"
@@ -338,6 +337,15 @@ Tasto incollatura(Caso &caso)
     for (int k = tra(caso, 0, 6); k > 0; k--) {
         if (tra(caso, 0, 3) == 0) {
             t.byte += unodi(caso, tolti);
+            continue;
+        }
+        if (tra(caso, 0, 5) == 0) { // a tab, which comes in as a space
+            t.byte += '\t';
+            pieno = pieno || quanti + 1 > 4095;
+            if (!pieno) {
+                quanti++;
+                t.testo.push_back(ascii(' '));
+            }
             continue;
         }
         // Text after each line end, so that two never make one.

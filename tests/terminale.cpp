@@ -388,6 +388,48 @@ const Guastatura guastature[] = {
 INSTANTIATE_TEST_SUITE_P(Guasti, Guastato, testing::ValuesIn(guastature),
                          testing::PrintToStringParamName());
 
+// Where the terminal cannot draw the editor's line, the word is typed on the
+// kernel's: what that line holds of a key's sequence and of control
+// characters stays out of the word all the same, for the word goes back to
+// the screen, encrypted too.
+struct Semplice {
+    const char *nome;
+    const char *terminale;
+    std::string digitato; // at the word prompt, Enter included
+    std::string parola;
+};
+
+class RigaDelKernel : public Terminale, public testing::WithParamInterface<Semplice> {};
+
+TEST_P(RigaDelKernel, NellaParolaSoloIlTesto)
+{
+    const Semplice &caso = GetParam();
+    Opzioni opzioni;
+    opzioni.terminale = caso.terminale;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(menuprompt);
+    digita("c\r");
+    aspetta(parolaprompt);
+    digita(caso.digitato);
+    aspetta(std::string(eco) + caso.parola + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+}
+
+const Semplice semplici[] = {
+    {"freccia", "xterm-sconosciuto", "ab\x1b[Acd\r", "abcd"},
+    {"tasti_funzione_e_alt", "dumb", "ab\x1b[15~\x1bOP\x1bxcd\r", "abcd"},
+    {"controlli_anche_citati", "dumb",
+     "ab\x01\x07\x16\x02"
+     "cd\r",
+     "abcd"},
+    {"esc_in_fondo", "dumb", "ab\x1b\r", "ab"},
+    {"lettere_accentate", "dumb", "caf\xc3\xa8 \xe2\x82\xac\r",
+     "caf\xc3\xa8 \xe2\x82\xac"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminali, RigaDelKernel, testing::ValuesIn(semplici),
+                         testing::PrintToStringParamName());
+
 // Memory that runs out in the editor: the stream takes the exception in and
 // fails, so no signal comes; the program ends with an error all the same,
 // and the terminal as it was found.
@@ -906,6 +948,8 @@ const Incollatura incollature[] = {
      "prima riga seconda riga d terza riga"},
     {"ogni_fine_riga_uno_spazio", "xterm", "c\r", intestazionec, "uno\r\ndue\rtre\n",
      "\r", "uno due tre "},
+    {"ogni_tab_uno_spazio", "xterm", "c\r", intestazionec, "due\tcon\t\tte", "\r",
+     "due con  te"},
     // Control characters dropped, and a key's sequence whole: Left, and
     // Alt-x, which is ESC x.
     {"controlli_e_sequenze_tolti", "xterm", "c\r", intestazionec,
