@@ -133,6 +133,8 @@ enum Passo {
     ripeti,    // the key is whole without the byte, which starts another
 };
 
+// At rest, reading characters in the encoding of the locale `locale` gives.
+Decodifica adecodificare(locale_t (*locale)());
 Passo avanza(Decodifica &decodifica, unsigned char byte, Tasto &tasto);
 // No byte came within a short wait: a key started is taken as it stands.
 bool scadenza(Decodifica &decodifica, Tasto &tasto);

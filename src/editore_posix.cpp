@@ -325,8 +325,8 @@ void aggiungiincollato(Riga &riga, const Carattere &c)
 
 // A paste is text: each line end in it a space (CR LF, and LF CR as the
 // terminal may turn it round, one), each tab a space, and nothing else that
-// is not text. It
-// goes in whole at its end, as far as the paste and the line hold it.
+// is not text. It goes in whole at its end, as far as the paste and the
+// line hold it.
 Effetto incollando(Riga &riga, const Tasto &tasto)
 {
     if (tasto.nome == incollafine)

@@ -16,7 +16,7 @@ namespace {
 int restituito = -1; // a byte given back, or none
 // One for the pause and the editor alike: a key that one of them left half
 // read, as an ESC after a string cut short, is the other's to finish.
-Decodifica tastiera = {0, false, {}, 0, false, 0, 0, 0, {}, {}, 0, localetasti};
+Decodifica tastiera = adecodificare(localetasti);
 // When the string still open started.
 std::chrono::steady_clock::time_point iniziostringa;
 

@@ -46,8 +46,7 @@ std::string espansa(const std::string &richiesta)
 std::string solotesto(const std::string &letta)
 {
     const size_t fine = letta.size() - (!letta.empty() && letta.back() == '\n');
-    Decodifica d = {};
-    d.locale = localetasti;
+    Decodifica d = adecodificare(localetasti);
     std::string testo;
     auto prendi = [&testo](const Tasto &t) {
         if (t.nome == carattere && t.modificatori == 0)

@@ -25,10 +25,19 @@ enum Fase {
 
 void azzera(Decodifica &d)
 {
-    locale_t (*locale)() = d.locale;
-    d = Decodifica{};
-    d.locale = locale;
+    d = adecodificare(d.locale);
 }
+
+} // namespace
+
+Decodifica adecodificare(locale_t (*locale)())
+{
+    Decodifica d = {};
+    d.locale = locale;
+    return d;
+}
+
+namespace {
 
 Passo fatto(Decodifica &d, Tasto &t, Nome nome, unsigned modificatori = 0)
 {

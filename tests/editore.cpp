@@ -45,8 +45,7 @@ template <typename Funzione>
 void decodifica(const std::vector<std::string> &pezzi, locale_t (*locale)(),
                 Funzione tasto)
 {
-    Decodifica d = {};
-    d.locale = locale;
+    Decodifica d = adecodificare(locale);
     for (const std::string &pezzo : pezzi) {
         for (size_t k = 0; k < pezzo.size();) {
             Tasto t;
