@@ -160,6 +160,11 @@ const int attesaincollato = 1000; // milliseconds
 Risveglio prossimotasto(bool incollando, Tasto &tasto);
 // Takes the byte a key gave back, if there is one.
 bool resobyte(unsigned char &c);
+// The text of what the kernel's line mode gave, a key the pause left half
+// read first: every line end kept, and what it holds of a key's sequence
+// (an arrow, of no use in that mode) or of control characters left out, as
+// the editor leaves them out.
+std::string testodelkernel(const std::string &letto);
 
 // Consumes one key, whatever number of bytes it sends: a key press, a
 // report the terminal sent, a byte that is no character; a whole paste is

@@ -93,6 +93,34 @@ Risveglio prossimotasto(bool incollando, Tasto &t)
     }
 }
 
+std::string testodelkernel(const std::string &letto)
+{
+    std::string testo;
+    Tasto t;
+    auto prendi = [&testo, &t] {
+        if (t.nome == carattere && t.modificatori == 0)
+            testo.append(t.carattere.byte, t.carattere.lunghezza);
+    };
+    for (size_t k = 0; k < letto.size();) {
+        // Lines the pause let pile up come in one read.
+        if (letto[k] == '\n') {
+            if (scadenza(tastiera, t))
+                prendi();
+            testo += '\n';
+            k++;
+            continue;
+        }
+        const Passo passo = avanza(tastiera, static_cast<unsigned char>(letto[k]), t);
+        if (passo != ripeti)
+            k++;
+        if (passo != assorbito)
+            prendi();
+    }
+    if (scadenza(tastiera, t))
+        prendi();
+    return testo;
+}
+
 void leggitasto(const std::string &dopofermo, const std::string &dopomisura)
 {
     bool incollando = false;

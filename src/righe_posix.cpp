@@ -40,31 +40,6 @@ std::string espansa(const std::string &richiesta)
     return colonne;
 }
 
-// The text of a line the kernel gave: what it holds of a key's sequence
-// (an arrow, of no use in that mode) and of control characters stays out,
-// as the editor keeps them out, for the word goes back to the screen.
-std::string solotesto(const std::string &letta)
-{
-    const size_t fine = letta.size() - (!letta.empty() && letta.back() == '\n');
-    Decodifica d = adecodificare(localetasti);
-    std::string testo;
-    auto prendi = [&testo](const Tasto &t) {
-        if (t.nome == carattere && t.modificatori == 0)
-            testo.append(t.carattere.byte, t.carattere.lunghezza);
-    };
-    Tasto t;
-    for (size_t k = 0; k < fine;) {
-        const Passo passo = avanza(d, static_cast<unsigned char>(letta[k]), t);
-        if (passo != ripeti)
-            k++;
-        if (passo != assorbito)
-            prendi(t);
-    }
-    if (scadenza(d, t))
-        prendi(t);
-    return testo + letta.substr(fine);
-}
-
 // Without the editor: the prompt, then a line as the kernel gives it, after
 // a byte a key gave back.
 bool leggisemplice()
@@ -86,7 +61,7 @@ bool leggisemplice()
             continue;
         if (letti > 0)
             riga.append(spazio, static_cast<size_t>(letti));
-        riga = solotesto(riga);
+        riga = testodelkernel(riga);
         if (letti > 0 && riga.empty())
             continue; // no text, and no line end: an end of input mid-line
         // On screen much as the kernel echoed it, for a pause to draw it again.

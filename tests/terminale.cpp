@@ -106,6 +106,7 @@ struct Anticipo {
     std::string almenu;     // written in one piece at the first menu
     std::string allapausa;  // then in one piece once its pause waits
     std::string almenudopo; // then once the next menu shows
+    const char *terminale = "xterm";
 };
 
 class Anticipato : public Terminale, public testing::WithParamInterface<Anticipo> {};
@@ -113,7 +114,9 @@ class Anticipato : public Terminale, public testing::WithParamInterface<Anticipo
 TEST_P(Anticipato, LaPausaPrendeUnTastoELaSceltaInCodaChiude)
 {
     const Anticipo &caso = GetParam();
-    ASSERT_NO_FATAL_FAILURE(avvia());
+    Opzioni opzioni;
+    opzioni.terminale = caso.terminale;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
     aspetta(menuprompt);
     digita(caso.almenu);
     aspetta(nonvalida);
@@ -147,10 +150,29 @@ const Anticipo anticipi[] = {
     {"faccina_e_scelta_scritte_con_la_scelta", "x\r" + faccina + "e\r", "", ""},
     // Alt-] opens a string, which the ESC of Right closes: Right is the menu's.
     {"stringa_chiusa_dal_tasto_dopo", "x\r", "\x1b]\x1b[Ce\r", ""},
+    {"stringa_chiusa_dal_tasto_dopo_sulla_riga_del_kernel", "x\r", "\x1b]\x1b[Ce\r", "",
+     "dumb"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Anticipi, Anticipato, testing::ValuesIn(anticipi),
                          testing::PrintToStringParamName());
+
+// On the kernel's line, the keys typed at a pause come in one read once the
+// line mode is back: its lines stay lines.
+TEST_F(Terminale, SullaRigaDelKernelLeRigheBattuteAllaPausaRestanoRighe)
+{
+    Opzioni opzioni;
+    opzioni.terminale = "dumb";
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(menuprompt);
+    digita("x\r");
+    aspetta(nonvalida);
+    aspetta(pausa);
+    ASSERT_TRUE(inpausa()) << "the pause never switched the terminal";
+    digita("kc\rciao\r");
+    aspetta(std::string(eco) + "ciao\r\n");
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+}
 
 TEST_F(Terminale, LaSceltaInSospesoAspettaLaPausaPoiVaSubito)
 {
