@@ -138,9 +138,10 @@ Decodifica adecodificare(locale_t (*locale)());
 Passo avanza(Decodifica &decodifica, unsigned char byte, Tasto &tasto);
 // No byte came within a short wait: a key started is taken as it stands.
 bool scadenza(Decodifica &decodifica, Tasto &tasto);
-// A key has started and not ended; it is a terminal's string (OSC, DCS, APC,
-// PM, SOS), or what Alt with P, ], _, ^ or X starts, which looks the same.
+// A key has started and not ended.
 bool aperto(const Decodifica &decodifica);
+// The key started is a terminal's string (OSC, DCS, APC, PM, SOS), or what
+// Alt with P, ], _, ^ or X starts, which looks the same.
 bool instringa(const Decodifica &decodifica);
 
 // lettura_posix.cpp: keys read from the terminal.

@@ -123,7 +123,7 @@ extern "C" void muori(int segnale, siginfo_t *origine, void *)
     errno = errore;
 }
 
-void installa(int segnale, void (*gestore)(int), int opzioni);
+void installa(int segnale, void (*gestore)(int));
 
 extern "C" void sospendi(int segnale)
 {
@@ -136,7 +136,7 @@ extern "C" void sospendi(int segnale)
     sigemptyset(&questo);
     sigaddset(&questo, segnale);
     sigprocmask(SIG_UNBLOCK, &questo, nullptr); // stops here until continued
-    installa(segnale, sospendi, 0);
+    installa(segnale, sospendi);
     // An orphaned group's stop is discarded, and no continue follows.
     if (cambiato && inprimopiano())
         riprendi();
@@ -164,13 +164,20 @@ extern "C" void ridimensiona(int)
     errno = errore;
 }
 
-void installa(int segnale, void (*gestore)(int), int opzioni)
+// A handler runs with the signals held that the mode changes hold, and
+// SIGTTOU: it may set the terminal while the shell takes it back.
+struct sigaction tenendo()
 {
     struct sigaction azione = {};
-    azione.sa_handler = gestore;
-    azione.sa_flags = opzioni;
     azione.sa_mask = tenuti;
     sigaddset(&azione.sa_mask, SIGTTOU);
+    return azione;
+}
+
+void installa(int segnale, void (*gestore)(int))
+{
+    struct sigaction azione = tenendo();
+    azione.sa_handler = gestore;
     sigaction(segnale, &azione, nullptr);
 }
 
@@ -203,11 +210,9 @@ void finale(int segnale, bool dafuori)
     const auto gestore = precedenti[segnale].sa_handler;
     if (gestore == SIG_IGN || (dafuori && gestore != SIG_DFL))
         return;
-    struct sigaction azione = {};
+    struct sigaction azione = tenendo();
     azione.sa_sigaction = muori;
     azione.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
-    azione.sa_mask = tenuti;
-    sigaddset(&azione.sa_mask, SIGTTOU);
     sigaction(segnale, &azione, nullptr);
 }
 
@@ -231,11 +236,11 @@ void proteggi()
     for (int segnale : segnaliguasto)
         finale(segnale, false);
     if (!ignorato(SIGTSTP))
-        installa(SIGTSTP, sospendi, 0);
+        installa(SIGTSTP, sospendi);
     if (!ignorato(SIGCONT))
-        installa(SIGCONT, continua, 0);
+        installa(SIGCONT, continua);
     if (!ignorato(SIGWINCH))
-        installa(SIGWINCH, ridimensiona, 0);
+        installa(SIGWINCH, ridimensiona);
 }
 
 // Every change of the terminal's mode goes through here, with the signals
