@@ -9,24 +9,42 @@
 
 namespace {
 
-// In UTF-8 a character's first byte says how many bytes it has: one that
-// the cut left without all of them is left out whole.
+bool diseguito(unsigned char c)
+{
+    return (c & 0xc0) == 0x80;
+}
+
+// The bytes of the character a UTF-8 lead byte starts; 0 for a byte that
+// starts none.
+size_t byteutf8(unsigned char c)
+{
+    return c >= 0xc2 && c <= 0xdf   ? 2
+           : c >= 0xe0 && c <= 0xef ? 3
+           : c >= 0xf0 && c <= 0xf4 ? 4
+                                    : 0;
+}
+
+// A character the cut at 49 bytes would split is left out whole: its lead
+// byte, and the rest of it, which the line still holds. Every other byte is
+// the user's, and stays.
 void interi(char testo[])
 {
     const size_t fine = std::strlen(testo);
     size_t primo = fine;
-    while (primo > 0 && fine - primo < 3 &&
-           (static_cast<unsigned char>(testo[primo - 1]) & 0xc0) == 0x80)
+    while (primo > 0 && fine - primo < 3 && diseguito(testo[primo - 1]))
         primo--;
     if (primo == 0)
         return;
-    const unsigned char inizio = static_cast<unsigned char>(testo[primo - 1]);
-    const size_t lunghezza = inizio >= 0xf0   ? 4
-                             : inizio >= 0xe0 ? 3
-                             : inizio >= 0xc0 ? 2
-                                              : 1;
-    if (fine - (primo - 1) < lunghezza)
-        testo[primo - 1] = '\0';
+    const size_t inizio = primo - 1;
+    const size_t lunghezza = byteutf8(testo[inizio]);
+    size_t presenti = fine - inizio;
+    while (presenti < lunghezza &&
+           diseguito(static_cast<unsigned char>(std::cin.peek()))) {
+        std::cin.get();
+        presenti++;
+    }
+    if (lunghezza > fine - inizio && presenti == lunghezza)
+        testo[inizio] = '\0';
 }
 
 const char intestazionecriptatura[] = "\n\t\tCriptatura di una parola o di una frase\n\n";
@@ -46,9 +64,9 @@ void leggiparola(const char intestazione[])
     // the line ended: the rest is dropped as it streams past, however long.
     if (std::cin.rdstate() == std::ios::failbit) {
         std::cin.clear();
-        std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         if (testoutf8())
             interi(parola);
+        std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
     std::cout << "\n\n La parola inserita e' : ";
     std::cout << parola;

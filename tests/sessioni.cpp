@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Copioni, Sessioni, testing::ValuesIn(sessioni),
                          testing::PrintToStringParamName());
 
 // A word cut at 49 bytes: in UTF-8, a character those bytes would split is
-// left out whole; in any other encoding the cut is at the byte. The rest of
-// the line goes either way.
+// left out whole, and any byte that starts no character stays; in any other
+// encoding the cut is at the byte. The rest of the line goes either way.
 struct Taglio {
     const char *nome;
     const char *codifica; // LANG
@@ -152,6 +152,16 @@ const Taglio tagli[] = {
     {"tre_byte_che_finiscono_al_49", "C.UTF-8", 46, euro, 3},
     {"quattro_byte_a_cavallo", "C.UTF-8", 46, faccina, 0},
     {"quattro_byte_che_finiscono_al_49", "C.UTF-8", 45, faccina, 4},
+    // Bytes that start no character, at the cut.
+    {"f8_al_49", "C.UTF-8", 48, "\xf8\x80", 1},
+    {"ff_al_49", "C.UTF-8", 48, "\xff\x80\x80", 1},
+    {"f5_al_48", "C.UTF-8", 47, "\xf5\x80\x80", 2},
+    {"c0_al_49", "C.UTF-8", 48, "\xc0\x80", 1},
+    {"seguito_solitario_al_49", "C.UTF-8", 48, "\x80\x80", 1},
+    {"seguiti_dopo_una_lettera", "C.UTF-8", 46, "\xc3\xa8\x80\x80", 3},
+    // A lead byte whose character the line does not go on with.
+    {"testa_senza_seguito", "C.UTF-8", 48, "\xc3", 1},
+    {"testa_di_tre_con_un_solo_seguito", "C.UTF-8", 48, "\xe2\x82", 1},
     {"due_byte_in_c", "C", 48, e, 1},
     {"tre_byte_in_c", "C", 47, euro, 2},
     {"quattro_byte_senza_locale", nullptr, 46, faccina, 3},
