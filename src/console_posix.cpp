@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -20,7 +21,8 @@ const char testopausa[] = "Premere un tasto per continuare . . . ";
 // program goes without a clear.
 const size_t schermatamassima = 16384;
 
-bool interminale = false; // standard input is a terminal
+bool interminale = false;     // keys are read from a terminal
+bool uscitaterminale = false; // standard output is a terminal
 
 } // namespace
 
@@ -129,29 +131,47 @@ bool scrivitutto(const std::string &byte)
     return false;
 }
 
+// The terminal a pause takes its key from: standard input, or, where that is
+// a pipe or a file and a person watches the output, the controlling
+// terminal; the input stays the program's. None without either.
+int terminaletasti()
+{
+    if (isatty(STDIN_FILENO))
+        return STDIN_FILENO;
+    if (!uscitaterminale)
+        return -1;
+    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
 void apriconsole()
 {
-    cercadescrizione();
-    // Piped or redirected input: nothing of the terminal is touched.
-    interminale = apriterminale();
-    if (!interminale) {
-        senzaincollati();
-        return;
+    // Only a terminal is cleared: a file or a pipe gets the text alone.
+    uscitaterminale = isatty(STDOUT_FILENO);
+    if (uscitaterminale)
+        cercadescrizione();
+    const int tasti = terminaletasti();
+    interminale = tasti >= 0 && apriterminale(tasti);
+    if (tasti > STDERR_FILENO && !interminale)
+        close(tasti);
+    if (interminale)
+        std::atexit(congedaterminale); // whatever was typed and never read
+                                       // is not the shell's to run
+    const bool scrivibile = interminale && uscitaterminale;
+    if (!scrivibile || !disegnabile())
+        senzaincollati(); // the marks belong where the editor draws
+    if (scrivibile) {
+        // Never destroyed: std::cout is flushed at exit, after static
+        // objects are gone.
+        schermo = new Schermo;
+        std::cout.rdbuf(schermo);
     }
-    // Whatever was typed and never read is not the shell's to run.
-    std::atexit(congedaterminale);
-    // The reader's echo, and the marks around a paste, belong on a screen,
-    // not in a redirected output.
-    if (!isatty(STDOUT_FILENO)) {
-        senzaincollati();
-        apririghe(false);
-        return;
-    }
-    // Never destroyed: std::cout is flushed at exit, after static objects
-    // are gone.
-    schermo = new Schermo;
-    std::cout.rdbuf(schermo);
-    apririghe(disegnabile());
+    // The reader's echo belongs on a screen, not in a redirected output.
+    if (!isatty(STDIN_FILENO))
+        apririghe(Lettura::tubo);
+    else if (scrivibile && disegnabile())
+        apririghe(Lettura::editore);
+    else
+        apririghe(Lettura::kernel);
 }
 
 bool testoutf8()
@@ -171,9 +191,10 @@ void pulisci()
 void pausa()
 {
     std::cout << testopausa;
-    // Piped or redirected input has no key to wait for, and its next
-    // character belongs to the program. On a terminal the key must not meet
-    // the kernel's line mode: the terminal changes before the message shows.
+    // With no terminal to take a key from, nobody waits, and the input's
+    // next character belongs to the program. On a terminal the key must not
+    // meet the kernel's line mode: the terminal changes before the message
+    // shows.
     if (interminale) {
         tienitasti(false);
         std::string prima, riga;

@@ -25,10 +25,12 @@ struct Mosse {
 };
 
 // descrizione_posix.cpp: what the description of TERM says, looked up once.
-extern Sequenza pulizia;       // clear the screen (and its scrollback)
-extern Sequenza incollaattiva; // bracketed paste on, or empty
-extern Sequenza incollaspenta; // and off
-extern Mosse mosse;            // empty where the terminal lacks them
+extern Sequenza pulizia;          // clear the screen (and its scrollback)
+extern Sequenza incollaattiva;    // bracketed paste on, or empty
+extern Sequenza incollaspenta;    // and off
+extern Sequenza tastierinoacceso; // the keypad's keys as the description gives them
+extern Sequenza tastierinospento; // and as the terminal had them
+extern Mosse mosse;               // empty where the terminal lacks them
 void cercadescrizione();
 // A terminal that cannot say where a paste begins and ends gets none.
 void senzaincollati();
@@ -37,9 +39,12 @@ bool disegnabile();
 
 // terminale_posix.cpp: the terminal's settings and the signals.
 
-// Saves the settings found and installs the handlers that put them back.
-// False, with nothing touched, when standard input is no terminal.
-bool apriterminale();
+// Saves the settings of the terminal `terminale`, which the keys come from,
+// and installs the handlers that put them back. False, with nothing
+// touched, when it is no terminal.
+bool apriterminale(int terminale);
+// The terminal the keys come from.
+int tastiera();
 
 // Keys wait, unechoed, out of the kernel's line mode, until the next
 // change: for the pause, or, with `perriga`, for the line editor, which
@@ -263,8 +268,12 @@ bool prendiriga(std::string &prima, std::string &riga);
 extern std::string schermata;
 void suschermo(const std::string &testo);
 
-// righe_posix.cpp: gives std::cin the program's own reader; the line editor
-// where `edita`, else the kernel's own line.
-void apririghe(bool edita);
+// righe_posix.cpp: gives std::cin the program's own reader.
+enum class Lettura {
+    tubo,    // a pipe or a file
+    kernel,  // a terminal's lines, as the kernel's line mode gives them
+    editore, // a terminal's lines, typed in the program's own editor
+};
+void apririghe(Lettura lettura);
 
 #endif

@@ -4,7 +4,6 @@
 #include "console_posix.h"
 
 #include <cstring>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -13,13 +12,18 @@
 Sequenza pulizia = {};
 Sequenza incollaattiva = {};
 Sequenza incollaspenta = {};
+Sequenza tastierinoacceso = {};
+Sequenza tastierinospento = {};
 Mosse mosse = {};
 
 namespace {
 
 // The clear as today's terminals take it, for a terminal nobody describes.
 const char pulizianota[] = "\x1b[H\x1b[2J\x1b[3J";
-// The marks around a paste that the keys are read with.
+// Bracketed paste as today's terminals take it, and the marks around a
+// paste that the keys are read with.
+const char incollanoto[] = "\x1b[?2004h";
+const char nonincollanoto[] = "\x1b[?2004l";
 const char inizionoto[] = "\x1b[200~";
 const char finenota[] = "\x1b[201~";
 
@@ -41,10 +45,22 @@ Sequenza cerca(const char *nome)
     return sequenza;
 }
 
+void aggiungi(Sequenza &a, const char *byte, size_t lunghezza)
+{
+    for (size_t k = 0; k < lunghezza && a.lunghezza < sizeof a.byte; k++)
+        a.byte[a.lunghezza++] = byte[k];
+}
+
 void aggiungi(Sequenza &a, const Sequenza &b)
 {
-    for (size_t k = 0; k < b.lunghezza && a.lunghezza < sizeof a.byte; k++)
-        a.byte[a.lunghezza++] = b.byte[k];
+    aggiungi(a, b.byte, b.lunghezza);
+}
+
+Sequenza nota(const char *testo)
+{
+    Sequenza sequenza = {};
+    aggiungi(sequenza, testo, std::strlen(testo));
+    return sequenza;
 }
 
 bool uguale(const Sequenza &sequenza, const char *testo)
@@ -59,9 +75,11 @@ bool vuota(const Sequenza &sequenza)
 }
 
 // The clear of TERM's entry, then its E3 (clear the scrollback) when it has
-// one; an entry without a clear leaves the screen as it is. Bracketed paste
-// only where the entry has all four of its strings, with the marks the
-// keys are read with.
+// one; an entry without a clear leaves the screen as it is. The keypad's
+// mode, in which the entry's keys are what the terminal sends (st sends
+// others without it). Bracketed paste with the entry's own strings, marked
+// as the keys are read; where it has none, as shells' editors switch it,
+// which a terminal without the mode ignores.
 bool leggi()
 {
     int esito = 0;
@@ -74,10 +92,19 @@ bool leggi()
     mosse.sotto = cerca("ed");
     mosse.avvolge = tigetflag(const_cast<char *>("am")) > 0 &&
                     tigetflag(const_cast<char *>("xenl")) <= 0;
+    tastierinoacceso = cerca("smkx");
+    tastierinospento = cerca("rmkx");
     incollaattiva = cerca("BE");
     incollaspenta = cerca("BD");
+    const Sequenza inizio = cerca("PS");
+    const Sequenza fine = cerca("PE");
+    if (vuota(incollaattiva) && vuota(incollaspenta)) {
+        incollaattiva = nota(incollanoto);
+        incollaspenta = nota(nonincollanoto);
+    }
     if (vuota(incollaattiva) || vuota(incollaspenta) ||
-        !uguale(cerca("PS"), inizionoto) || !uguale(cerca("PE"), finenota))
+        !(vuota(inizio) || uguale(inizio, inizionoto)) ||
+        !(vuota(fine) || uguale(fine, finenota)))
         senzaincollati();
     del_curterm(cur_term);
     return true;
@@ -87,10 +114,8 @@ bool leggi()
 
 void cercadescrizione()
 {
-    if (leggi())
-        return;
-    std::memcpy(pulizia.byte, pulizianota, std::size(pulizianota) - 1);
-    pulizia.lunghezza = std::size(pulizianota) - 1;
+    if (!leggi())
+        pulizia = nota(pulizianota);
 }
 
 void senzaincollati()

@@ -16,7 +16,7 @@ namespace {
 int restituito = -1; // a byte given back, or none
 // One for the pause and the editor alike: a key that one of them left half
 // read, as an ESC after a string cut short, is the other's to finish.
-Decodifica tastiera = adecodificare(localetasti);
+Decodifica decodificatore = adecodificare(localetasti);
 // When the string still open started.
 std::chrono::steady_clock::time_point iniziostringa;
 
@@ -37,7 +37,7 @@ Risveglio leggibyte(unsigned char &c, int millisecondi)
         const Risveglio risveglio = attenditasto(millisecondi);
         if (risveglio != tasto)
             return risveglio;
-        const ssize_t letti = read(STDIN_FILENO, &c, 1);
+        const ssize_t letti = read(tastiera(), &c, 1);
         if (letti == 1)
             return tasto;
         if (letti < 0 && (errno == EINTR || errno == EAGAIN))
@@ -65,7 +65,7 @@ bool resobyte(unsigned char &c)
 
 Risveglio prossimotasto(bool incollando, Tasto &t)
 {
-    Decodifica &d = tastiera;
+    Decodifica &d = decodificatore;
     for (;;) {
         int attesa = incollando ? attesaincollato : -1;
         if (instringa(d)) {
@@ -104,19 +104,20 @@ std::string testodelkernel(const std::string &letto)
     for (size_t k = 0; k < letto.size();) {
         // Lines the pause let pile up come in one read.
         if (letto[k] == '\n') {
-            if (scadenza(tastiera, t))
+            if (scadenza(decodificatore, t))
                 prendi();
             testo += '\n';
             k++;
             continue;
         }
-        const Passo passo = avanza(tastiera, static_cast<unsigned char>(letto[k]), t);
+        const Passo passo =
+            avanza(decodificatore, static_cast<unsigned char>(letto[k]), t);
         if (passo != ripeti)
             k++;
         if (passo != assorbito)
             prendi();
     }
-    if (scadenza(tastiera, t))
+    if (scadenza(decodificatore, t))
         prendi();
     return testo;
 }

@@ -1,10 +1,13 @@
-// Lines typed at a terminal: edited by the program's own editor where the
-// terminal can draw them, else as the kernel's own line mode gives them.
-// Either way std::cin reads whole lines, line end included, exactly what the
-// kernel's line mode would have given it.
+// std::cin's lines. Typed at a terminal: edited by the program's own editor
+// where the terminal can draw them, else as the kernel's own line mode gives
+// them; either way whole lines, line end included, exactly what the
+// kernel's line mode would have given. From a pipe or a file: as they come,
+// a CR LF read as a line end.
 #include "console_posix.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include <sys/ioctl.h>
@@ -12,7 +15,7 @@
 
 namespace {
 
-bool edita = false;
+Lettura lettura = Lettura::tubo;
 std::string riga; // the line being read by std::cin
 Riga modifica;    // the line being edited, and what it keeps between lines
 Cronologia cronologia;
@@ -141,19 +144,72 @@ bool leggiedita()
 struct Tastiera : std::streambuf {
     int_type underflow() override
     {
-        if (!(edita ? leggiedita() : leggisemplice()))
+        if (!(lettura == Lettura::editore ? leggiedita() : leggisemplice()))
             return traits_type::eof();
         setg(riga.data(), riga.data(), riga.data() + riga.size());
         return traits_type::to_int_type(*gptr());
     }
 };
 
+// Drops each CR right before a LF; the new length.
+size_t senzaritorni(char *testo, size_t lunghezza)
+{
+    char *fine = testo + lunghezza;
+    char *scritto = static_cast<char *>(std::memchr(testo, '\r', lunghezza));
+    if (scritto == nullptr)
+        return lunghezza;
+    for (const char *c = scritto; c < fine; c++)
+        if (!(*c == '\r' && c + 1 < fine && c[1] == '\n'))
+            *scritto++ = *c;
+    return static_cast<size_t>(scritto - testo);
+}
+
+// A file written on Windows ends its lines with CR LF, which a text stream
+// there reads as a line end: so does this. A CR anywhere else stays, and
+// one at the end of a read waits for the next byte to say which it is.
+struct Tubo : std::streambuf {
+    char spazio[65536];
+    bool ritorno = false; // a CR held back
+
+    int_type underflow() override
+    {
+        for (;;) {
+            const size_t tenuto = ritorno ? 1 : 0;
+            spazio[0] = '\r';
+            const ssize_t letti =
+                read(STDIN_FILENO, spazio + tenuto, sizeof spazio - tenuto);
+            if (letti < 0 && errno == EINTR)
+                continue;
+            if (letti < 0) // as std::cin's own buffer would: the program says so
+                std::cin.setstate(std::ios::badbit);
+            size_t lunghezza = tenuto + static_cast<size_t>(std::max<ssize_t>(letti, 0));
+            if (letti > 0) {
+                lunghezza = senzaritorni(spazio, lunghezza);
+                ritorno = spazio[lunghezza - 1] == '\r';
+                lunghezza -= ritorno;
+            } else {
+                ritorno = false;
+            }
+            if (lunghezza == 0 && letti > 0)
+                continue;
+            if (lunghezza == 0)
+                return traits_type::eof();
+            setg(spazio, spazio, spazio + lunghezza);
+            return traits_type::to_int_type(*gptr());
+        }
+    }
+};
+
 } // namespace
 
-void apririghe(bool conmodifica)
+void apririghe(Lettura come)
 {
-    edita = conmodifica;
+    lettura = come;
     // Never destroyed, like the screen's buffer.
+    if (come == Lettura::tubo) {
+        std::cin.rdbuf(new Tubo);
+        return;
+    }
     std::cin.rdbuf(new Tastiera);
     // The tie would flush the prompt before the editor has the terminal.
     std::cin.tie(nullptr);

@@ -1,7 +1,7 @@
 // The terminal's settings and the signals that must put them back. Every
 // change of the terminal is made here: its settings are saved before
-// anything touches them and put back on every way out, and bracketed paste
-// is switched on and off with them.
+// anything touches them and put back on every way out, and the keypad's
+// mode and bracketed paste are switched on and off with them.
 #include "console_posix.h"
 
 #include <cerrno>
@@ -39,10 +39,11 @@ const int segnaliesterni[] = {
 };
 const int segnaliguasto[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
+int tasti = -1;                         // the terminal the keys come from
 termios originale;                      // saved before anything changes it
 termios attivo;                         // the mode to come back to after a stop
 volatile sig_atomic_t cambiato = 0;     // the terminal is not as found
-volatile sig_atomic_t incollando = 0;   // bracketed paste is on
+volatile sig_atomic_t incollando = 0;   // keypad mode and bracketed paste are on
 volatile sig_atomic_t continuato = 0;   // continued while changed
 volatile sig_atomic_t ridimensioni = 0; // the window changed size while changed
 sigset_t tenuti;                        // held while the mode changes
@@ -57,31 +58,37 @@ alignas(16) char pilariserva[64 * 1024];
 // handlers). A terminal that is not our controlling one has no foreground.
 bool inprimopiano()
 {
-    const pid_t gruppo = tcgetpgrp(STDIN_FILENO);
+    const pid_t gruppo = tcgetpgrp(tasti);
     return gruppo == getpgrp() || (gruppo < 0 && errno == ENOTTY);
 }
 
+// The keypad's mode and bracketed paste, switched together in one write.
 // From the handlers too: only async-signal-safe calls below.
-void scrivi(const Sequenza &sequenza)
+void scrivi(const Sequenza &tastierino, const Sequenza &incolla)
 {
-    if (sequenza.lunghezza > 0)
-        (void)!write(STDOUT_FILENO, sequenza.byte, sequenza.lunghezza);
+    char byte[sizeof tastierino.byte + sizeof incolla.byte];
+    size_t lunghezza = 0;
+    for (const Sequenza *s : {&tastierino, &incolla})
+        for (size_t k = 0; k < s->lunghezza; k++)
+            byte[lunghezza++] = s->byte[k];
+    if (lunghezza > 0)
+        (void)!write(STDOUT_FILENO, byte, lunghezza);
 }
 
 void lascia()
 {
-    tcsetattr(STDIN_FILENO, TCSANOW, &originale);
+    tcsetattr(tasti, TCSANOW, &originale);
     if (incollando) {
-        scrivi(incollaspenta);
+        scrivi(tastierinospento, incollaspenta);
         incollando = 0;
     }
 }
 
 void riprendi()
 {
-    tcsetattr(STDIN_FILENO, TCSANOW, &attivo);
+    tcsetattr(tasti, TCSANOW, &attivo);
     if (!incollando) {
-        scrivi(incollaattiva);
+        scrivi(tastierinoacceso, incollaattiva);
         incollando = 1;
     }
 }
@@ -93,7 +100,7 @@ void congeda()
     if (inprimopiano()) {
         if (cambiato)
             lascia();
-        tcflush(STDIN_FILENO, TCIFLUSH);
+        tcflush(tasti, TCIFLUSH);
     }
     cambiato = 0;
 }
@@ -255,12 +262,18 @@ template <typename Cambio> void conisegnalitenuti(Cambio cambio)
 
 } // namespace
 
-bool apriterminale()
+bool apriterminale(int terminale)
 {
-    if (tcgetattr(STDIN_FILENO, &originale) != 0)
+    if (tcgetattr(terminale, &originale) != 0)
         return false;
+    tasti = terminale;
     proteggi();
     return true;
+}
+
+int tastiera()
+{
+    return tasti;
 }
 
 // Non-canonical and without echo: a key is not shown, and nothing of it is
@@ -340,10 +353,10 @@ Risveglio attenditasto(int millisecondi)
         } else {
             fd_set ingresso;
             FD_ZERO(&ingresso);
-            FD_SET(STDIN_FILENO, &ingresso);
+            FD_SET(tasti, &ingresso);
             const timespec durata = {millisecondi / 1000,
                                      (millisecondi % 1000) * 1000000L};
-            const int pronti = pselect(STDIN_FILENO + 1, &ingresso, nullptr, nullptr,
+            const int pronti = pselect(tasti + 1, &ingresso, nullptr, nullptr,
                                        millisecondi < 0 ? nullptr : &durata, &prima);
             if (pronti < 0 && errno == EINTR)
                 continue;

@@ -1,4 +1,5 @@
-// What the program writes, screen by screen, to build expected transcripts.
+// What the program writes into a pipe or a file, screen by screen, to build
+// expected transcripts: the text alone, with no clear of a screen.
 #ifndef CIFRARIO_PROVE_COPIONE_H
 #define CIFRARIO_PROVE_COPIONE_H
 
@@ -8,23 +9,20 @@
 
 namespace copione {
 
-const std::string pulizia = "\x1b[H\x1b[2J\x1b[3J";
 const std::string pausa = "Premere un tasto per continuare . . . \n";
 
 const std::string menu =
-    pulizia + "\n\t\tProgramma che esegue una semplice criptatura e decriptatura\n\n"
-              "\t\t\tdi qualsiasi parola inserita da tastiera\n\n"
-              "\n\tMenu' : \n\n"
-              "\t- C - Cripta una parola\n\n"
-              "\t- D - Decripta una parola\n\n"
-              "\t- P - Criptatura e decriptatura di prova\n\n"
-              "\t- E - Esci\n\n"
-              "\tInserisci una scelta e premi invio : ";
+    "\n\t\tProgramma che esegue una semplice criptatura e decriptatura\n\n"
+    "\t\t\tdi qualsiasi parola inserita da tastiera\n\n"
+    "\n\tMenu' : \n\n"
+    "\t- C - Cripta una parola\n\n"
+    "\t- D - Decripta una parola\n\n"
+    "\t- P - Criptatura e decriptatura di prova\n\n"
+    "\t- E - Esci\n\n"
+    "\tInserisci una scelta e premi invio : ";
 
-const std::string intestazionec =
-    pulizia + "\n\t\tCriptatura di una parola o di una frase\n\n";
-const std::string intestazioned =
-    pulizia + "\n\t\tDecriptatura di una parola o di una frase\n\n";
+const std::string intestazionec = "\n\t\tCriptatura di una parola o di una frase\n\n";
+const std::string intestazioned = "\n\t\tDecriptatura di una parola o di una frase\n\n";
 const std::string richiesta = "\n\n\n\tInserisci una parola : ";
 const std::string eco = "\n\n La parola inserita e' : ";
 
@@ -49,10 +47,10 @@ inline std::string prova(const std::string &parola, const std::string &criptata,
 }
 
 const std::string nonvalida =
-    pulizia + "\n\n\tLa scelta inserita non e' presente nel menu'!!!\n\n\t" + pausa;
+    "\n\n\tLa scelta inserita non e' presente nel menu'!!!\n\n\t" + pausa;
 
 // The credits are the build's own.
-const std::string chiusura = pulizia + "\n\n\t\t\tProgramma terminato\n\n\n\n\t\t" +
+const std::string chiusura = std::string("\n\n\t\t\tProgramma terminato\n\n\n\n\t\t") +
                              crediti::autore + ' ' + crediti::classe + ' ' +
                              crediti::data + "\n\n\n\t\t " + crediti::scuola + " - " +
                              crediti::citta + "\n\n\n\t\t" + pausa;

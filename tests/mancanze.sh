@@ -44,7 +44,7 @@ adm3a)
     [ -e "$radice/a/adm3a" ] && break
     radice=
   done
-  uscita=$(senza "$radice" "$compilato/tests/prove_sessioni" --gtest_filter='*adm3a*' 2>&1) ||
+  uscita=$(senza "$radice" "$compilato/tests/prove_terminale" --gtest_filter="*Pulito*adm3a*" 2>&1) ||
     fallisci "the test failed: $uscita"
   atteso="the terminal database has no adm3a (Debian: ncurses-term)"
   [[ "$uscita" == *"[  SKIPPED ]"* ]] || fallisci "not skipped: $uscita"

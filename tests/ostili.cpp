@@ -101,18 +101,17 @@ int controllaprove(const std::string &uscita)
     const std::string etichettac = "\n\n Criptata diventa :";
     const std::string etichettad = "\n\n Decriptata diventa : ";
     int controllate = 0;
-    size_t schermata = 0;
-    while ((schermata = uscita.find(copione::pulizia, schermata)) != std::string::npos) {
-        schermata += copione::pulizia.size();
-        // Up to the next clear; a length past the end takes the rest.
-        const std::string testo = uscita.substr(
-            schermata, uscita.find(copione::pulizia, schermata) - schermata);
-        size_t e = testo.find(eco);
+    // From each echo to the next: one word screen's results, and whatever
+    // screens follow before the next word.
+    for (size_t schermata = uscita.find(eco); schermata != std::string::npos;) {
+        const size_t seguente = uscita.find(eco, schermata + eco.size());
+        const std::string testo = uscita.substr(schermata, seguente - schermata);
+        schermata = seguente;
         size_t c = testo.find(etichettac);
         size_t d = testo.find(etichettad);
-        if (e == std::string::npos || c == std::string::npos || d == std::string::npos)
+        if (c == std::string::npos || d == std::string::npos)
             continue;
-        std::string parola = testo.substr(e + eco.size(), c - e - eco.size());
+        std::string parola = testo.substr(eco.size(), c - eco.size());
         std::string decriptata = tra(testo, d + etichettad.size(), "\n\n\n\t");
         EXPECT_LE(parola.size(), 49u) << parola;
         bool soloparole = true;

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,9 +145,18 @@ Esito esegui(const Avvio &avvio)
             esito.scaduto = true;
             break;
         }
-        pollfd attese[3] = {
-            {scrivi, POLLOUT, 0}, {leggi, POLLIN, 0}, {leggierrore, POLLIN, 0}};
-        if (poll(attese, 3, static_cast<int>(resta.count())) < 0) {
+        // A piece waits until the program has taken all of the one before,
+        // while it may still read.
+        int inattesa = 0;
+        if (avvio.apezzi && scrivi >= 0 && leggi >= 0 && inviato == pezzo.size() &&
+            ioctl(scrivi, FIONREAD, &inattesa) != 0)
+            inattesa = 0;
+        const bool avanti = inattesa == 0;
+        pollfd attese[3] = {{avanti ? scrivi : -1, POLLOUT, 0},
+                            {leggi, POLLIN, 0},
+                            {leggierrore, POLLIN, 0}};
+        const int tempo = avanti ? static_cast<int>(resta.count()) : 5;
+        if (poll(attese, 3, tempo) < 0) {
             if (errno == EINTR)
                 continue;
             guasto("poll");

@@ -24,6 +24,7 @@ Generatore unavolta(std::string testo);
 
 struct Avvio {
     Generatore ingresso;                // fed through a pipe
+    bool apezzi = false;                // each piece once the one before was read
     const char *fileingresso = nullptr; // or this path opened as input
     const char *fileuscita = nullptr;   // output to this path, not captured
     bool uscitachiusa = false;          // the output pipe's reader is gone

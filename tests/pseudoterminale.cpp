@@ -25,9 +25,10 @@
 
 using orologio = std::chrono::steady_clock;
 
-std::string schermo::senzaincollati(std::string testo)
+std::string schermo::senzamodi(std::string testo)
 {
-    for (const std::string marca : {accendiincolla, spegniincolla})
+    for (const std::string marca :
+         {accendiincolla, spegniincolla, accenditastierino, spegnitastierino})
         for (size_t dove; (dove = testo.find(marca)) != std::string::npos;)
             testo.erase(dove, marca.size());
     return testo;
@@ -59,6 +60,24 @@ bool schermo::incollaspenta(const std::string &testo)
     return ultimamarca(testo) == -1;
 }
 
+int schermo::alternati(const std::string &testo, const std::string &acceso,
+                       const std::string &spento)
+{
+    int volte = 0;
+    bool attivo = false;
+    for (size_t dove = 0; dove < testo.size(); dove++) {
+        const bool su = testo.compare(dove, acceso.size(), acceso) == 0;
+        const bool giu = testo.compare(dove, spento.size(), spento) == 0;
+        if (!su && !giu)
+            continue;
+        if (su == attivo)
+            return -1;
+        attivo = su;
+        volte += su;
+    }
+    return attivo ? -1 : volte;
+}
+
 std::string schermo::incollato(const std::string &testo)
 {
     return inizioincollato + testo + fineincollato;
@@ -86,6 +105,15 @@ void Terminale::avvia(const Opzioni &opzioni)
         ASSERT_EQ(pipe(estremi), 0) << std::strerror(errno);
         tubo = estremi[0];
     }
+    int ingresso[2] = {-1, -1};
+    if (opzioni.ingresso) {
+        ASSERT_EQ(pipe(ingresso), 0) << std::strerror(errno);
+        const size_t lunghezza = std::strlen(opzioni.ingresso);
+        ASSERT_LT(lunghezza, 4096u) << "more than a pipe holds at once";
+        ASSERT_EQ(write(ingresso[1], opzioni.ingresso, lunghezza),
+                  static_cast<ssize_t>(lunghezza));
+        close(ingresso[1]);
+    }
     int versoshell[2], dashell[2];
     ASSERT_EQ(pipe(versoshell), 0) << std::strerror(errno);
     ASSERT_EQ(pipe(dashell), 0) << std::strerror(errno);
@@ -95,18 +123,21 @@ void Terminale::avvia(const Opzioni &opzioni)
     if (nuovo == 0) {
         close(comandi);
         close(eventi);
-        fashell(opzioni, estremi[1], versoshell[0], dashell[1]);
+        fashell(opzioni, estremi[1], ingresso[0], versoshell[0], dashell[1]);
     }
     close(versoshell[0]);
     close(dashell[1]);
     if (opzioni.uscitainuntubo)
         close(estremi[1]);
+    if (opzioni.ingresso)
+        close(ingresso[0]);
     ASSERT_GT(nuovo, 0) << "fork: " << std::strerror(errno);
     figlio = nuovo;
 }
 
 // In the shell child. Nothing here returns.
-void Terminale::fashell(const Opzioni &opzioni, int uscita, int daltest, int altest)
+void Terminale::fashell(const Opzioni &opzioni, int uscita, int ingresso, int daltest,
+                        int altest)
 {
     close(padrone);
     if (tubo >= 0)
@@ -127,19 +158,23 @@ void Terminale::fashell(const Opzioni &opzioni, int uscita, int daltest, int alt
     if (programma == 0) {
         close(daltest);
         close(altest);
-        diventaprogramma(opzioni, uscita);
+        diventaprogramma(opzioni, uscita, ingresso);
     }
     if (programma < 0)
         _exit(127);
+    if (ingresso >= 0)
+        close(ingresso);
     setpgid(programma, programma);
-    tcsetpgrp(schiavo, programma);
+    if (!opzioni.sfondo)
+        tcsetpgrp(schiavo, programma);
     fcntl(daltest, F_SETFL, O_NONBLOCK);
     for (;;) {
         int stato = 0;
         const pid_t fatto = waitpid(programma, &stato, WUNTRACED | WNOHANG);
         if (fatto == programma && WIFSTOPPED(stato)) {
             tcsetpgrp(schiavo, getpgrp());
-            (void)!write(altest, "s", 1);
+            const char rapporto[] = {'s', static_cast<char>(WSTOPSIG(stato))};
+            (void)!write(altest, rapporto, sizeof rapporto);
         } else if (fatto == programma) {
             if (WIFEXITED(stato))
                 _exit(WEXITSTATUS(stato));
@@ -172,23 +207,29 @@ void Terminale::fashell(const Opzioni &opzioni, int uscita, int daltest, int alt
     }
 }
 
-// In the program's child: its own group, the terminal's foreground, the
-// pseudo-terminal on 0, 1 and 2 (1 goes to `uscita` when it is open).
-void Terminale::diventaprogramma(const Opzioni &opzioni, int uscita)
+// In the program's child: its own group, the terminal's foreground unless
+// in the background, the pseudo-terminal on 0, 1 and 2 (0 comes from
+// `ingresso` and 1 goes to `uscita` when they are open).
+void Terminale::diventaprogramma(const Opzioni &opzioni, int uscita, int ingresso)
 {
     setpgid(0, 0);
-    tcsetpgrp(schiavo, getpid());
+    if (!opzioni.sfondo)
+        tcsetpgrp(schiavo, getpid());
     signal(SIGTTOU, SIG_DFL);
+    const int estremi[] = {ingresso, uscita, -1};
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        if (dup2(fd == STDOUT_FILENO && uscita >= 0 ? uscita : schiavo, fd) < 0)
+        if (dup2(estremi[fd] >= 0 ? estremi[fd] : schiavo, fd) < 0)
             _exit(127);
-    for (int fd : {schiavo, uscita})
+    for (int fd : {schiavo, uscita, ingresso})
         if (fd > STDERR_FILENO)
             close(fd);
     for (int segnale : opzioni.ignorati)
         signal(segnale, SIG_IGN);
     // The clear follows the terminal type, and the transcripts hold xterm's.
-    setenv("TERM", opzioni.terminale, 1);
+    if (opzioni.terminale)
+        setenv("TERM", opzioni.terminale, 1);
+    else
+        unsetenv("TERM");
     // Characters in UTF-8, whatever the tests' own locale, unless a row says.
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
@@ -342,8 +383,16 @@ bool Terminale::fermato()
 bool Terminale::evento(char atteso)
 {
     char evento = 0;
-    return attendi(attesa, "", eventi) && read(eventi, &evento, 1) == 1 &&
-           evento == atteso;
+    if (!attendi(attesa, "", eventi) || read(eventi, &evento, 1) != 1 || evento != atteso)
+        return false;
+    // A stop comes with the signal that stopped it.
+    char segnale = 0;
+    if (evento == 's') {
+        if (!attendi(attesa, "", eventi) || read(eventi, &segnale, 1) != 1)
+            return false;
+        fermatoda = segnale;
+    }
+    return true;
 }
 
 void Terminale::riprendi()

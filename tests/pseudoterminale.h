@@ -27,19 +27,29 @@ const char nonvalida[] = "La scelta inserita non e' presente nel menu'!!!";
 const char chiusura[] = "Programma terminato";
 const char eco[] = "La parola inserita e' : ";
 
+// xterm's clear of the screen and its scrollback.
+const char pulizia[] = "\x1b[H\x1b[2J\x1b[3J";
+
 // Bracketed paste on and off, and the marks around a paste, as xterm's and
-// tmux's descriptions give them.
+// tmux's descriptions give them; the keypad's mode on and off, as xterm's.
 const char accendiincolla[] = "\x1b[?2004h";
 const char spegniincolla[] = "\x1b[?2004l";
 const char inizioincollato[] = "\x1b[200~";
 const char fineincollato[] = "\x1b[201~";
+const char accenditastierino[] = "\x1b[?1h\x1b=";
+const char spegnitastierino[] = "\x1b[?1l\x1b>";
 
-// `testo` without the terminal's bracketed-paste switches.
-std::string senzaincollati(std::string testo);
+// `testo` without the terminal's bracketed-paste and keypad switches.
+std::string senzamodi(std::string testo);
 
 // Whether the last bracketed-paste switch in `testo` turned it on (or off).
 bool incollaaccesa(const std::string &testo);
 bool incollaspenta(const std::string &testo);
+
+// How many times `acceso`, then `spento`, came in turn in `testo`; -1 where
+// they do not alternate, starting with `acceso`, or the last is not `spento`.
+int alternati(const std::string &testo, const std::string &acceso,
+              const std::string &spento);
 
 // `testo` as a paste, in its marks.
 std::string incollato(const std::string &testo);
@@ -49,8 +59,10 @@ std::string incollato(const std::string &testo);
 // How the program is started on the pseudo-terminal.
 struct Opzioni {
     bool uscitainuntubo = false;     // its standard output goes to a pipe
+    const char *ingresso = nullptr;  // its standard input: a pipe holding this
+    bool sfondo = false;             // started in the background
     std::vector<int> ignorati;       // signals it inherits as ignored
-    const char *terminale = "xterm"; // TERM
+    const char *terminale = "xterm"; // TERM, or none when null
     unsigned short righe = 24;       // the window's size
     unsigned short colonne = 80;
     std::vector<std::pair<int, cc_t>> caratteri; // c_cc set as by stty first
@@ -73,7 +85,7 @@ protected:
     int schiavo = -1;
     int tubo = -1;     // the program's output, when it goes to a pipe
     int comandi = -1;  // to the shell: 'f' for fg, 'k' and a signal number
-    int eventi = -1;   // from the shell: 's' when the program has stopped
+    int eventi = -1;   // from the shell: 's' and the signal, when the program stopped
     pid_t figlio = -1; // the shell, while not yet waited for, or -1
     int statofinale = -1;
     termios iniziali = {}; // the terminal before the program started
@@ -97,8 +109,9 @@ protected:
 
     // Has the shell send `segnale` to the program, which must still be running.
     void segnala(int segnale);
-    // Waits until the shell reports the program stopped.
+    // Waits until the shell reports the program stopped, by `fermatoda`.
     bool fermato();
+    int fermatoda = 0;
     // fg: the program gets the terminal back and is continued.
     void riprendi();
 
@@ -137,9 +150,9 @@ protected:
     bool vivo() { return !raccolto(); }
 
 private:
-    [[noreturn]] void fashell(const Opzioni &opzioni, int uscita, int daltest,
-                              int altest);
-    [[noreturn]] void diventaprogramma(const Opzioni &opzioni, int uscita);
+    [[noreturn]] void fashell(const Opzioni &opzioni, int uscita, int ingresso,
+                              int daltest, int altest);
+    [[noreturn]] void diventaprogramma(const Opzioni &opzioni, int uscita, int ingresso);
     bool raccolto();
     bool evento(char atteso);
     bool attendi(std::chrono::milliseconds durata, const std::string &atteso, int anche);

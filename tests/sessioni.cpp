@@ -1,5 +1,13 @@
 // Whole sessions with piped input: every byte of the output and the status.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +39,20 @@ TEST_P(Sessioni, ScriveIlCopioneEsattoEFinisceConLoStatoGiusto)
 {
     const Sessione &s = GetParam();
     Esito esito = esegui(s.ingresso);
+    ASSERT_TRUE(esito.terminato) << racconta(esito);
+    EXPECT_EQ(esito.stato, 0);
+    EXPECT_EQ(esito.uscita, s.uscita);
+}
+
+// A file saved on Windows: every line ends with CR LF, and the program
+// reads it as the same lines.
+TEST_P(Sessioni, ConLeFiniRigaDiWindowsScriveLoStessoCopione)
+{
+    const Sessione &s = GetParam();
+    std::string ingresso;
+    for (char c : s.ingresso)
+        ingresso += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Esito esito = esegui(ingresso);
     ASSERT_TRUE(esito.terminato) << racconta(esito);
     EXPECT_EQ(esito.stato, 0);
     EXPECT_EQ(esito.uscita, s.uscita);
@@ -103,7 +125,8 @@ const Sessione derivate[] = {
      menu + criptatura(lettere, immaginiqui) + menu + decriptatura(immaginiqui, lettere) +
          menu + prova(maiuscole, immaginiqui, lettere) + menu + chiusura,
      true},
-    {"alfabeto_maiuscolo_decriptato_in_maiuscolo", "d\n" + inmaiuscolo(immaginiqui) + "\ne\n",
+    {"alfabeto_maiuscolo_decriptato_in_maiuscolo",
+     "d\n" + inmaiuscolo(immaginiqui) + "\ne\n",
      menu + decriptatura(inmaiuscolo(immaginiqui), maiuscole) + menu + chiusura, true},
 };
 
@@ -111,6 +134,63 @@ INSTANTIATE_TEST_SUITE_P(Spostamento, Sessioni, testing::ValuesIn(derivate),
                          testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(Copioni, Sessioni, testing::ValuesIn(sessioni),
+                         testing::PrintToStringParamName());
+
+// A CR is a line end only right before a LF, wherever the reads part them;
+// anywhere else it is a character of the line.
+struct Ritorno {
+    const char *nome;
+    std::vector<std::string> pezzi; // written one after another
+    std::string uscita;
+};
+
+class Ritorni : public testing::TestWithParam<Ritorno> {
+protected:
+    void SetUp() override
+    {
+        if (CIFRARIO_SPOSTAMENTO != 3)
+            GTEST_SKIP() << "the transcript is written for a shift of 3";
+    }
+};
+
+TEST_P(Ritorni, SoloCrLfFinisceLaRiga)
+{
+    Avvio avvio;
+    avvio.apezzi = true;
+    size_t dato = 0;
+    const std::vector<std::string> &pezzi = GetParam().pezzi;
+    avvio.ingresso = [&](std::string &pezzo) {
+        if (dato == pezzi.size())
+            return false;
+        pezzo = pezzi[dato++];
+        return true;
+    };
+    Esito esito = esegui(avvio);
+    ASSERT_TRUE(esito.terminato) << racconta(esito);
+    EXPECT_EQ(esito.stato, 0);
+    EXPECT_EQ(esito.uscita, GetParam().uscita);
+}
+
+const Ritorno ritorni[] = {
+    {"cr_solitario_nella_parola",
+     {"c\r\nab\rcd\r\ne\r\n"},
+     menu + criptatura("ab\rcd", "de\rfg") + menu + chiusura},
+    {"due_cr_prima_del_lf",
+     {"c\nab\r\r\ne\n"},
+     menu + criptatura("ab\r", "de\r") + menu + chiusura},
+    {"cr_in_fondo_all_ingresso",
+     {"c\nabc\r"},
+     menu + criptatura("abc\r", "def\r") + fine},
+    {"cr_e_lf_in_due_scritture",
+     {"c\r", "\nCiao\r", "\ne\r", "\n"},
+     menu + criptatura("Ciao", "fldr") + menu + chiusura},
+    {"riga_lunga_in_cr_lf",
+     {"c\r\n" + std::string(60, 'a') + "\r\nd\r\nfldr\r\ne\r\n"},
+     menu + criptatura(std::string(49, 'a'), std::string(49, 'd')) + menu +
+         decriptatura("fldr", "ciao") + menu + chiusura},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, Ritorni, testing::ValuesIn(ritorni),
                          testing::PrintToStringParamName());
 
 // A word cut at 49 bytes: in UTF-8, a character those bytes would split is
@@ -141,8 +221,8 @@ TEST_P(Tagli, LaParolaFinisceAUnCarattereIntero)
     EXPECT_EQ(esito.uscita, menu + criptatura(a + resto, d + resto) + menu + chiusura);
 }
 
-const std::string e = "\xc3\xa8";                  // two bytes
-const std::string euro = "\xe2\x82\xac";          // three
+const std::string e = "\xc3\xa8";               // two bytes
+const std::string euro = "\xe2\x82\xac";        // three
 const std::string faccina = "\xf0\x9f\x98\x80"; // four
 
 const Taglio tagli[] = {
@@ -170,50 +250,48 @@ const Taglio tagli[] = {
 INSTANTIATE_TEST_SUITE_P(Codifiche, Tagli, testing::ValuesIn(tagli),
                          testing::PrintToStringParamName());
 
-// The clear comes from the terminal's description, piped or not: its clear,
-// its padding dropped, then its E3 if it has one. A terminal nobody
-// describes gets xterm's bytes; one that cannot clear gets none.
-struct Pulizia {
+// Into a pipe or a file the program writes its text alone, whatever the
+// terminal type: a screen's clear is for a terminal.
+struct Uscita {
     const char *nome;
     const char *terminale; // TERM, or unset when null
-    std::string byte;
-    const char *pacchetto; // the package of its description, if it needs one
+    bool file;             // the output is a file, not a pipe
 };
 
-class Pulizie : public testing::TestWithParam<Pulizia> {};
+class Uscite : public testing::TestWithParam<Uscita> {};
 
-TEST_P(Pulizie, OgniSchermataIniziaConLaPuliziaDelTerminale)
+TEST_P(Uscite, NessunaPuliziaFuoriDaUnTerminale)
 {
-    const Pulizia &p = GetParam();
-    if (p.pacchetto) {
-        const std::string manca = senzadescrizione(p.terminale, p.pacchetto);
-        if (!manca.empty())
-            GTEST_SKIP() << manca;
-    }
+    const Uscita &u = GetParam();
+    char percorso[] = "/tmp/cifrario-uscita-XXXXXX";
+    const int file = u.file ? mkstemp(percorso) : -1;
+    ASSERT_TRUE(!u.file || file >= 0) << std::strerror(errno);
     Avvio avvio;
     avvio.ingresso = unavolta("x\ne\n");
-    avvio.terminale = p.terminale;
+    avvio.terminale = u.terminale;
+    avvio.fileuscita = u.file ? percorso : nullptr;
     Esito esito = esegui(avvio);
+    if (u.file) {
+        std::ifstream letto(percorso, std::ios::binary);
+        esito.uscita.assign(std::istreambuf_iterator<char>(letto), {});
+        close(file);
+        std::remove(percorso);
+    }
     ASSERT_TRUE(esito.terminato) << racconta(esito);
     EXPECT_EQ(esito.stato, 0);
-    std::string atteso = menu + nonvalida + menu + chiusura;
-    for (size_t dove = 0; (dove = atteso.find(pulizia, dove)) != std::string::npos;
-         dove += p.byte.size())
-        atteso.replace(dove, pulizia.size(), p.byte);
-    EXPECT_EQ(esito.uscita, atteso);
+    EXPECT_EQ(esito.uscita, menu + nonvalida + menu + chiusura);
 }
 
-const Pulizia pulizie[] = {
-    {"xterm", "xterm", "\x1b[H\x1b[2J\x1b[3J", nullptr},
-    {"linux_con_e3", "linux", "\x1b[H\x1b[J\x1b[3J", "ncurses-base"},
-    {"vt100_senza_e3_e_senza_ritardo", "vt100", "\x1b[H\x1b[J", "ncurses-base"},
-    {"adm3a_senza_ritardo", "adm3a", "\x1a", "ncurses-term"},
-    {"dumb_non_pulisce", "dumb", "", "ncurses-base"},
-    {"term_assente", nullptr, "\x1b[H\x1b[2J\x1b[3J", nullptr},
-    {"term_sconosciuto", "terminale-che-non-esiste", "\x1b[H\x1b[2J\x1b[3J", nullptr},
+const Uscita uscite[] = {
+    {"tubo_xterm", "xterm", false},
+    {"tubo_linux", "linux", false},
+    {"tubo_term_assente", nullptr, false},
+    {"tubo_term_sconosciuto", "terminale-che-non-esiste", false},
+    {"file_xterm", "xterm", true},
+    {"file_dumb", "dumb", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Terminali, Pulizie, testing::ValuesIn(pulizie),
+INSTANTIATE_TEST_SUITE_P(Terminali, Uscite, testing::ValuesIn(uscite),
                          testing::PrintToStringParamName());
 
 } // namespace

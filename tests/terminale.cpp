@@ -47,7 +47,7 @@ TEST_F(Terminale, UnaParolaCriptataPoiLaPausaAttendeUnTastoNonMostrato)
     EXPECT_EQ(impostazioni().c_lflag & (ICANON | ECHO), 0u);
 
     digita("k");
-    EXPECT_EQ(senzaincollati(aspetta(menuprompt)).rfind("\r\n" + copione::pulizia, 0), 0u)
+    EXPECT_EQ(senzamodi(aspetta(menuprompt)).rfind(std::string("\r\n") + pulizia, 0), 0u)
         << "the key must not be echoed";
     EXPECT_EQ(ancora(), "");
 
@@ -201,8 +201,7 @@ TEST_F(Terminale, CtrlDSuUnaRigaVuotaDelMenuFinisceConSuccesso)
 }
 
 // Whatever was typed and not read when the program ends is dropped: none of
-// it is left for the shell to run. TERM=linux marks no paste, so a paste of
-// several lines comes as typed lines.
+// it is left for the shell to run, lines typed ahead neither.
 struct Avanzo {
     const char *nome;
     std::string almenu; // typed at the first menu
@@ -251,21 +250,55 @@ const Avanzo avanzi[] = {
 INSTANTIATE_TEST_SUITE_P(Uscite, Avanzato, testing::ValuesIn(avanzi),
                          testing::PrintToStringParamName());
 
-// On a terminal the clear is the same bytes as in a pipe: no padding for
-// the line's speed.
-TEST_F(Terminale, LaPuliziaSenzaRitardiComeNelTubo)
+// On a terminal every screen starts with the clear of the terminal named by
+// TERM, as its description gives it: its clear, its padding dropped, then
+// its E3 if it has one. A terminal nobody describes gets xterm's bytes; one
+// that cannot clear gets none.
+struct Pulizia {
+    const char *nome;
+    const char *terminale; // TERM, or unset when null
+    std::string byte;
+    const char *pacchetto; // the package of its description, if it needs one
+};
+
+class Pulito : public Terminale, public testing::WithParamInterface<Pulizia> {};
+
+TEST_P(Pulito, OgniSchermataIniziaConLaPuliziaDelTerminale)
 {
-    const std::string manca = senzadescrizione("vt100", "ncurses-base");
-    if (!manca.empty())
-        GTEST_SKIP() << manca;
+    const Pulizia &p = GetParam();
+    if (p.pacchetto) {
+        const std::string manca = senzadescrizione(p.terminale, p.pacchetto);
+        if (!manca.empty())
+            GTEST_SKIP() << manca;
+    }
     Opzioni opzioni;
-    opzioni.terminale = "vt100";
+    opzioni.terminale = p.terminale;
     ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
-    const std::string menu = aspetta(menuprompt);
-    EXPECT_EQ(menu.rfind("\x1b[H\x1b[J\r\n\t\tProgramma", 0), 0u) << menu;
+    const std::string menu = p.byte + "\r\n\t\tProgramma";
+    EXPECT_EQ(senzamodi(aspetta(menuprompt)).rfind(menu, 0), 0u) << "the first menu";
+    digita("x\r");
+    const std::string schermata = p.byte + "\r\n\r\n\t" + nonvalida;
+    EXPECT_NE(senzamodi(aspetta(nonvalida)).find(schermata), std::string::npos);
+    aspetta(pausa);
+    ASSERT_TRUE(inpausa());
+    digita("k");
+    EXPECT_NE(senzamodi(aspetta(menuprompt)).find(menu), std::string::npos);
     digita("\x04");
     finisceconsuccesso();
 }
+
+const Pulizia pulizie[] = {
+    {"xterm", "xterm", "\x1b[H\x1b[2J\x1b[3J", nullptr},
+    {"linux_con_e3", "linux", "\x1b[H\x1b[J\x1b[3J", "ncurses-base"},
+    {"vt100_senza_e3_e_senza_ritardo", "vt100", "\x1b[H\x1b[J", "ncurses-base"},
+    {"adm3a_senza_ritardo", "adm3a", "\x1a", "ncurses-term"},
+    {"dumb_non_pulisce", "dumb", "", "ncurses-base"},
+    {"term_assente", nullptr, "\x1b[H\x1b[2J\x1b[3J", nullptr},
+    {"term_sconosciuto", "terminale-che-non-esiste", "\x1b[H\x1b[2J\x1b[3J", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminali, Pulito, testing::ValuesIn(pulizie),
+                         testing::PrintToStringParamName());
 
 TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
 {
@@ -279,6 +312,92 @@ TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
     EXPECT_TRUE(vivo());
     digita("k");
     aspetta(menuprompt);
+}
+
+// Input from a pipe and the output on the screen: each pause waits for a key
+// from the controlling terminal, which never reaches the program's input,
+// and the terminal is left as it was found.
+class DaUnTubo : public Terminale {
+protected:
+    // From a pause on, when the pipe's next choice is E: a key for it, one
+    // for the closing screen's, and the program has ended well.
+    void chiudeitasti()
+    {
+        digita("k");
+        aspetta(chiusura);
+        aspetta(pausa);
+        digita("k");
+        finisceconsuccesso();
+        comeprima(iniziali, impostazioni());
+    }
+};
+
+TEST_F(DaUnTubo, LaPausaAttendeUnTastoDelTerminale)
+{
+    Opzioni opzioni;
+    opzioni.ingresso = "x\ne\n";
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(nonvalida);
+    aspetta(pausa);
+    ASSERT_TRUE(inpausa()) << "the pause never took the terminal";
+    EXPECT_EQ(ancora(), "") << "the pause must wait for a key";
+    digita("k");
+    // The next choice is the pipe's e, and the key no choice at all.
+    const std::string dopo = aspetta(chiusura);
+    EXPECT_NE(dopo.find(menuprompt), std::string::npos) << dopo;
+    EXPECT_EQ(dopo.find(nonvalida), std::string::npos) << dopo;
+    aspetta(pausa);
+    ASSERT_TRUE(inpausa());
+    EXPECT_EQ(ancora(), "") << "the closing pause must wait for a key";
+    EXPECT_TRUE(vivo());
+    digita("k");
+    finisceconsuccesso();
+    comeprima(iniziali, impostazioni());
+    int restano = -1;
+    ASSERT_EQ(ioctl(schiavo, FIONREAD, &restano), 0) << std::strerror(errno);
+    EXPECT_EQ(restano, 0) << "keys left for the shell";
+}
+
+// At such a pause Ctrl-Z gives the terminal back as found, and fg draws the
+// screen again and waits for the key.
+TEST_F(DaUnTubo, CtrlZEFgAllaPausa)
+{
+    Opzioni opzioni;
+    opzioni.ingresso = "c\nzebra\ne\n";
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(pausa);
+    ASSERT_TRUE(inpausa());
+    digita("\x1a");
+    ASSERT_TRUE(fermato()) << "Ctrl-Z did not stop it";
+    EXPECT_EQ(fermatoda, SIGTSTP);
+    comeprima(iniziali, impostazioni());
+    ancora();
+    ASSERT_NO_FATAL_FAILURE(riprendi());
+    ASSERT_TRUE(inpausa()) << "after fg the pause has not the terminal";
+    aspetta(std::string(eco) + "zebra\r\n");
+    aspetta(pausa);
+    EXPECT_EQ(ancora(), "") << "the pause must wait after fg too";
+    ASSERT_NO_FATAL_FAILURE(chiudeitasti());
+}
+
+// Started in the background, the program is stopped by the kernel as it
+// reaches the pause, before it changes the terminal; fg lets it take the
+// key.
+TEST_F(DaUnTubo, InSecondoPianoLaPausaLoFerma)
+{
+    Opzioni opzioni;
+    opzioni.ingresso = "x\ne\n";
+    opzioni.sfondo = true;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    ASSERT_TRUE(fermato()) << "the pause in the background did not stop it";
+    EXPECT_EQ(fermatoda, SIGTTOU);
+    comeprima(iniziali, impostazioni());
+    ASSERT_NO_FATAL_FAILURE(riprendi());
+    aspetta(pausa);
+    ASSERT_TRUE(inpausa());
+    // The screen may come twice, once more for the continue.
+    EXPECT_EQ(ancora().find(menuprompt), std::string::npos) << "the pause did not wait";
+    ASSERT_NO_FATAL_FAILURE(chiudeitasti());
 }
 
 // The terminal of most rows, xterm, switches bracketed paste, where the
@@ -954,7 +1073,7 @@ TEST_P(Incollata, EntraNellaRigaComeTestoEInvioLaConsegna)
     digita(incollato(caso.testo));
     const std::string intanto = ancora();
     EXPECT_EQ(intanto.find(eco), std::string::npos) << "the paste acted: " << intanto;
-    EXPECT_EQ(intanto.find(copione::pulizia), std::string::npos) << "the screen changed";
+    EXPECT_EQ(intanto.find(pulizia), std::string::npos) << "the screen changed";
     digita(caso.dopo);
     aspetta(eco + caso.parola + "\r\n");
     ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
@@ -1018,20 +1137,34 @@ TEST_F(Terminale, UnIncollatoAllaPausaEUnSoloTasto)
     finisceconsuccesso();
 }
 
-// Bracketed paste is on while the program waits for keys, and off whenever
-// the terminal is given back; a terminal without it gets neither switch.
+// Bracketed paste and the keypad's mode are on while the program waits for
+// keys, and off whenever the terminal is given back: paste with the
+// description's strings, or the usual ones where it has none, wherever the
+// editor draws; the keypad where the description has its mode. A terminal
+// that gets neither gets no switch.
 struct Marche {
     const char *nome;
     const char *terminale;
-    bool incolla; // its description has bracketed paste
+    const char *pacchetto; // the package of its description
+    bool incolla;
+    std::string tastierino, normale; // its smkx and rmkx, if it has them
 };
 
 class Marcato : public Terminale, public testing::WithParamInterface<Marche> {};
 
-TEST_P(Marcato, LIncollareSAccendeAOgniLetturaESiSpegneDopo)
+// The last of the two switches in `testo` is `acceso`.
+bool acceso(const std::string &testo, const std::string &acceso,
+            const std::string &spento)
+{
+    const size_t su = testo.rfind(acceso);
+    const size_t giu = testo.rfind(spento);
+    return su != std::string::npos && (giu == std::string::npos || su > giu);
+}
+
+TEST_P(Marcato, SAccendonoAOgniLetturaESiSpengonoDopo)
 {
     const Marche &caso = GetParam();
-    const std::string manca = senzadescrizione(caso.terminale, "ncurses-base");
+    const std::string manca = senzadescrizione(caso.terminale, caso.pacchetto);
     if (!manca.empty())
         GTEST_SKIP() << manca;
     Opzioni opzioni;
@@ -1043,42 +1176,49 @@ TEST_P(Marcato, LIncollareSAccendeAOgniLetturaESiSpegneDopo)
     const std::string letture[] = {finemenu, intestazionec, pausa, finemenu, pausa};
     const bool allariga[] = {true, true, false, true, false};
     const std::string tasti[] = {"c\r", "ab\r", "k", "e\r", "k"};
-    size_t marcate = 0;
+    const bool tastierino = !caso.tastierino.empty();
+    int inmodo = 0;
     for (size_t k = 0; k < std::size(letture); k++) {
         aspetta(letture[k]);
-        const bool marcata = caso.incolla;
-        if (marcata || !allariga[k])
+        const bool modo = caso.incolla || !allariga[k];
+        if (modo) {
             ASSERT_TRUE(leggetasti()) << "read " << k;
-        else
-            raccogli(silenzio);
+        }
         raccogli(silenzio);
-        EXPECT_EQ(incollaaccesa(tutto), marcata) << "while waiting at read " << k;
-        marcate += marcata;
+        EXPECT_EQ(incollaaccesa(tutto), caso.incolla) << "while waiting at read " << k;
+        if (tastierino) {
+            EXPECT_EQ(acceso(tutto, caso.tastierino, caso.normale), modo)
+                << "keypad while waiting at read " << k;
+        }
+        inmodo += modo;
         digita(tasti[k]);
     }
     finisceconsuccesso();
-    if (!caso.incolla) {
+    if (caso.incolla) {
+        EXPECT_EQ(alternati(tutto, accendiincolla, spegniincolla), inmodo) << tutto;
+    } else {
         EXPECT_EQ(tutto.find("\x1b[?2004"), std::string::npos) << tutto;
-        return;
     }
-    EXPECT_TRUE(incollaspenta(tutto)) << "left on at the end";
-    // On and off in turn, once for each read.
-    size_t accese = 0, spente = 0;
-    for (size_t dove = 0; (dove = tutto.find("\x1b[?2004", dove)) != std::string::npos;
-         dove++) {
-        const bool accesa = tutto.compare(dove, 8, accendiincolla) == 0;
-        EXPECT_EQ(accesa, accese == spente) << "at byte " << dove;
-        (accesa ? accese : spente)++;
+    if (tastierino) {
+        EXPECT_EQ(alternati(tutto, caso.tastierino, caso.normale), inmodo) << tutto;
+    } else {
+        EXPECT_EQ(tutto.find("\x1b[?1h"), std::string::npos) << tutto;
+        EXPECT_EQ(tutto.find("\x1b="), std::string::npos) << tutto;
     }
-    EXPECT_EQ(accese, marcate);
-    EXPECT_EQ(spente, marcate);
 }
 
+const std::string xtermkx = "\x1b[?1h\x1b=", xtermrmkx = "\x1b[?1l\x1b>";
+
 const Marche marche[] = {
-    {"xterm", "xterm", true},
-    {"tmux", "tmux-256color", true},
-    {"vt100", "vt100", false},
-    {"dumb", "dumb", false},
+    {"xterm", "xterm", "ncurses-base", true, xtermkx, xtermrmkx},
+    {"tmux", "tmux-256color", "ncurses-base", true, xtermkx, xtermrmkx},
+    {"st", "st-256color", "ncurses-term", true, xtermkx, xtermrmkx},
+    // No bracketed paste in their descriptions, and the editor's all the same.
+    {"vt100", "vt100", "ncurses-base", true, xtermkx, xtermrmkx},
+    {"rxvt_unicode", "rxvt-unicode", "ncurses-base", true, "\x1b=", "\x1b>"},
+    {"linux_senza_tastierino", "linux", "ncurses-base", true, "", ""},
+    // The kernel's line: the pause alone takes keys, and has no paste.
+    {"dumb", "dumb", "ncurses-base", false, "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminali, Marcato, testing::ValuesIn(marche),
