@@ -132,19 +132,37 @@ extern "C" void muori(int segnale, siginfo_t *origine, void *)
 
 void installa(int segnale, void (*gestore)(int));
 
+// A shell's job: the parent is in another group of the same session, so a
+// continue will follow a stop. Only the parent is looked at; where that
+// does not tell, the kernel is left to decide.
+bool dellashell()
+{
+    const pid_t padre = getppid();
+    return getsid(padre) == getsid(0) && getpgid(padre) != getpgrp();
+}
+
+// A shell's job stops with SIGSTOP, this handler staying in place: a Ctrl-Z
+// that comes the moment the job goes on, while the shell's mode is still
+// on the terminal, comes here too, and the terminal is put back before that
+// stop as well. Elsewhere the stop is SIGTSTP's own, which the kernel
+// drops for an orphaned group; a Ctrl-Z in the moment before the handler
+// is back then stops the program as it stands.
 extern "C" void sospendi(int segnale)
 {
     const int errore = errno;
     if (cambiato && inprimopiano())
         lascia();
-    signal(segnale, SIG_DFL);
-    raise(segnale);
-    sigset_t questo;
-    sigemptyset(&questo);
-    sigaddset(&questo, segnale);
-    sigprocmask(SIG_UNBLOCK, &questo, nullptr); // stops here until continued
-    installa(segnale, sospendi);
-    // An orphaned group's stop is discarded, and no continue follows.
+    if (dellashell()) {
+        raise(SIGSTOP); // until continued
+    } else {
+        signal(segnale, SIG_DFL);
+        raise(segnale);
+        sigset_t questo;
+        sigemptyset(&questo);
+        sigaddset(&questo, segnale);
+        sigprocmask(SIG_UNBLOCK, &questo, nullptr); // stops here, if it may
+        installa(segnale, sospendi);
+    }
     if (cambiato && inprimopiano())
         riprendi();
     errno = errore;

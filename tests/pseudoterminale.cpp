@@ -153,6 +153,13 @@ void Terminale::fashell(const Opzioni &opzioni, int uscita, int ingresso, int da
         signal(segnale, SIG_DFL);
     if (setsid() < 0 || ioctl(schiavo, TIOCSCTTY, 0) != 0)
         _exit(127);
+    // A group with no parent in another group of the session is orphaned: a
+    // stop would wait for a continue nobody sends.
+    if (opzioni.orfano) {
+        close(daltest);
+        close(altest);
+        diventaprogramma(opzioni, uscita, ingresso);
+    }
     signal(SIGTTOU, SIG_IGN); // to take the terminal back
     const pid_t programma = fork();
     if (programma == 0) {
@@ -194,9 +201,12 @@ void Terminale::fashell(const Opzioni &opzioni, int uscita, int ingresso, int da
             waitpid(programma, nullptr, 0);
             _exit(127);
         }
-        if (lettera == 'f') {
+        if (lettera == 'f' || lettera == 'z') {
             tcsetpgrp(schiavo, programma);
             kill(-programma, SIGCONT);
+            // A Ctrl-Z the moment it goes on.
+            if (lettera == 'z')
+                kill(-programma, SIGTSTP);
         } else if (lettera == 'k') {
             int segnale = 0;
             while (read(daltest, &segnale, sizeof segnale) < 0 && errno == EAGAIN)
@@ -395,10 +405,12 @@ bool Terminale::evento(char atteso)
     return true;
 }
 
-void Terminale::riprendi()
+void Terminale::riprendi(bool eferma)
 {
-    const char comando = 'f';
+    const char comando = eferma ? 'z' : 'f';
     ASSERT_EQ(write(comandi, &comando, 1), 1);
+    if (eferma)
+        return;
     // Until the shell has given the terminal back, a Ctrl-Z would go to the
     // shell's own group, where it is dropped.
     const auto scadenza = orologio::now() + attesa;

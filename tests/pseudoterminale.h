@@ -58,10 +58,11 @@ std::string incollato(const std::string &testo);
 
 // How the program is started on the pseudo-terminal.
 struct Opzioni {
-    bool uscitainuntubo = false;     // its standard output goes to a pipe
-    const char *ingresso = nullptr;  // its standard input: a pipe holding this
-    bool sfondo = false;             // started in the background
-    std::vector<int> ignorati;       // signals it inherits as ignored
+    bool uscitainuntubo = false;    // its standard output goes to a pipe
+    const char *ingresso = nullptr; // its standard input: a pipe holding this
+    bool sfondo = false;            // started in the background
+    bool orfano = false;       // leads its own session, as a terminal's command: no shell
+    std::vector<int> ignorati; // signals it inherits as ignored
     const char *terminale = "xterm"; // TERM, or none when null
     unsigned short righe = 24;       // the window's size
     unsigned short colonne = 80;
@@ -84,7 +85,8 @@ protected:
     int padrone = -1;
     int schiavo = -1;
     int tubo = -1;     // the program's output, when it goes to a pipe
-    int comandi = -1;  // to the shell: 'f' for fg, 'k' and a signal number
+    int comandi = -1;  // to the shell: 'f' for fg, 'z' for fg and Ctrl-Z, 'k' and
+                       // a signal number
     int eventi = -1;   // from the shell: 's' and the signal, when the program stopped
     pid_t figlio = -1; // the shell, while not yet waited for, or -1
     int statofinale = -1;
@@ -112,8 +114,9 @@ protected:
     // Waits until the shell reports the program stopped, by `fermatoda`.
     bool fermato();
     int fermatoda = 0;
-    // fg: the program gets the terminal back and is continued.
-    void riprendi();
+    // fg: the program gets the terminal back and is continued; with
+    // `eferma`, a Ctrl-Z follows at once.
+    void riprendi(bool eferma = false);
 
     // Starts the program and brings it to a read that waits for keys:
     // `prima` typed at the menu, then `attesoprima` seen, if anything.

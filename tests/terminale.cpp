@@ -369,7 +369,6 @@ TEST_F(DaUnTubo, CtrlZEFgAllaPausa)
     ASSERT_TRUE(inpausa());
     digita("\x1a");
     ASSERT_TRUE(fermato()) << "Ctrl-Z did not stop it";
-    EXPECT_EQ(fermatoda, SIGTSTP);
     comeprima(iniziali, impostazioni());
     ancora();
     ASSERT_NO_FATAL_FAILURE(riprendi());
@@ -961,6 +960,60 @@ const Sospensione sospensioni[] = {
 
 INSTANTIATE_TEST_SUITE_P(CtrlZ, Sospeso, testing::ValuesIn(sospensioni),
                          testing::PrintToStringParamName());
+
+// A Ctrl-Z the moment fg continues the program, while the terminal is
+// still in the mode the shell left it in: the program stops with the
+// terminal as it found it, again and again.
+TEST_F(Terminale, UnoStopSubitoDopoFgLasciaIlTerminaleComEra)
+{
+    ASSERT_NO_FATAL_FAILURE(allaparola());
+    digita("ab");
+    ASSERT_TRUE(tuttoletto());
+    // A shell's own line editor, and timings no program would choose.
+    termios dellashell = iniziali;
+    dellashell.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    dellashell.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    dellashell.c_cc[VMIN] = 0;
+    dellashell.c_cc[VTIME] = 2;
+    for (int volta = 0; volta < 20; volta++) {
+        digita("\x1a");
+        ASSERT_TRUE(fermato()) << "Ctrl-Z did not stop it, time " << volta;
+        comeprima(iniziali, impostazioni());
+        ASSERT_EQ(tcsetattr(schiavo, TCSANOW, &dellashell), 0);
+        ASSERT_NO_FATAL_FAILURE(riprendi(true));
+        ASSERT_TRUE(fermato()) << "no stop after fg, time " << volta;
+        const termios dopo = impostazioni();
+        EXPECT_EQ(dopo.c_lflag, iniziali.c_lflag)
+            << "time " << volta << ": the shell's mode left: "
+            << (dopo.c_lflag == dellashell.c_lflag ? "yes" : "no");
+        comeprima(iniziali, dopo);
+        if (HasFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(riprendi());
+        ASSERT_TRUE(alleditor()) << "after fg the editor has not the keys";
+    }
+    digita("cd\r");
+    aspetta(eco + std::string("abcd\r\n"));
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+    comeprima(iniziali, impostazioni());
+}
+
+// Where no shell could continue it, as the command a terminal window runs,
+// Ctrl-Z stops nothing: the program goes on reading keys.
+TEST_F(Terminale, SenzaUnaShellCtrlZNonLoFerma)
+{
+    Opzioni opzioni;
+    opzioni.orfano = true;
+    ASSERT_NO_FATAL_FAILURE(allaparola(opzioni));
+    digita("ab");
+    ASSERT_TRUE(tuttoletto());
+    digita("\x1a");
+    raccogli(silenzio);
+    digita("cd\r");
+    aspetta(eco + std::string("abcd\r\n"));
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+    comeprima(iniziali, impostazioni());
+}
 
 // Continued in the background (bg), the program touches nothing of the
 // terminal, a new window size included; stopped again by reading there and
