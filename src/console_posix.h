@@ -17,11 +17,18 @@ struct Sequenza {
     size_t lunghezza;
 };
 
+// What a character written in the last column does to the cursor.
+enum class Margine {
+    resta,    // it stays there (no am)
+    avvolge,  // it goes to the next row at once (am without xenl)
+    sospende, // it waits there, for the next character to wrap (am and xenl)
+};
+
 // What the line editor needs of the terminal to draw a line again.
 struct Mosse {
     Sequenza su;    // the cursor up a row
     Sequenza sotto; // the screen cleared from the cursor down
-    bool avvolge;   // a character in the last column moves the cursor on at once
+    Margine margine;
 };
 
 // descrizione_posix.cpp: what the description of TERM says, looked up once.

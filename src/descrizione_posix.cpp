@@ -90,8 +90,9 @@ bool leggi()
         aggiungi(pulizia, cerca("E3"));
     mosse.su = cerca("cuu1");
     mosse.sotto = cerca("ed");
-    mosse.avvolge = tigetflag(const_cast<char *>("am")) > 0 &&
-                    tigetflag(const_cast<char *>("xenl")) <= 0;
+    const bool am = tigetflag(const_cast<char *>("am")) > 0;
+    const bool xenl = tigetflag(const_cast<char *>("xenl")) > 0;
+    mosse.margine = !am ? Margine::resta : xenl ? Margine::sospende : Margine::avvolge;
     tastierinoacceso = cerca("smkx");
     tastierinospento = cerca("rmkx");
     incollaattiva = cerca("BE");

@@ -1,9 +1,11 @@
 // The prompt and the line as bytes for the terminal, drawn whole at every
-// key from the prompt's start. They wrap at the window's width, each row
-// ended by the program itself; where they would be taller than the window,
-// one row shows them scrolled sideways around the cursor instead, never
-// touching the last column. Nothing is ever written above the prompt's row
-// or left of it below.
+// key from the prompt's start. Where the terminal wraps a row itself and
+// keeps a letter with its accent at the margin, they are one run of
+// characters it wraps, which stays one line for selection, copy and
+// reflow; elsewhere each row is ended by the program. Where they would be
+// taller than the window, one row shows them scrolled sideways around the
+// cursor instead, never touching the last column. Nothing is ever written
+// above the prompt's row or left of it below.
 #include "console_posix.h"
 
 namespace {
@@ -35,54 +37,99 @@ void tantevolte(std::string &fuori, const Sequenza &sequenza, int volte)
         fuori.append(sequenza.byte, sequenza.lunghezza);
 }
 
+// The rows the pieces take at `colonne` columns.
+struct Righe {
+    std::vector<std::string> testo;
+    std::vector<int> vuote; // columns left at each row's end, where a wide
+                            // character did not fit
+    int rigacursore = 0;
+    size_t bytecursore = 0;
+};
+
 // The pieces in rows of `colonne` columns: a wide character that would
-// cross the margin starts the next row, the gap a space. A row that fills
-// up ends there, and the next begins, even the cursor's row after the last
-// character. False when there are more rows than the window has.
+// cross the margin starts the next row. A row that fills up ends there, and
+// the next begins, even the cursor's row after the last character. False
+// when there are more rows than the window has.
 bool inrighe(const std::vector<Pezzo> &tutti, size_t cursore, Finestra finestra,
-             std::vector<std::string> &righe, int &rigacursore, size_t &bytecursore)
+             Righe &righe)
 {
-    righe.assign(1, std::string());
+    righe.testo.assign(1, std::string());
+    righe.vuote.assign(1, 0);
     int colonna = 0;
     for (size_t k = 0; k <= tutti.size(); k++) {
         // Past the last piece the cursor takes a column too.
         const int larghezza = k < tutti.size() ? tutti[k].larghezza : 1;
         if (larghezza > 0 && colonna + larghezza > finestra.colonne) {
-            righe.back().append(static_cast<size_t>(finestra.colonne - colonna), ' ');
-            righe.emplace_back();
+            righe.vuote.back() = finestra.colonne - colonna;
+            righe.testo.emplace_back();
+            righe.vuote.push_back(0);
             colonna = 0;
         }
         if (k == cursore) {
-            rigacursore = static_cast<int>(righe.size()) - 1;
-            bytecursore = righe.back().size();
+            righe.rigacursore = static_cast<int>(righe.testo.size()) - 1;
+            righe.bytecursore = righe.testo.back().size();
         }
         if (k < tutti.size()) {
-            righe.back().append(tutti[k].byte, tutti[k].lunghezza);
+            righe.testo.back().append(tutti[k].byte, tutti[k].lunghezza);
             colonna += larghezza;
         }
     }
-    return static_cast<int>(righe.size()) <= finestra.righe;
+    return static_cast<int>(righe.testo.size()) <= finestra.righe;
 }
 
-std::string inpiurighe(const std::vector<std::string> &righe, int rigacursore,
-                       size_t bytecursore, const Mosse &mosse, bool finale)
+// From the last row up to the cursor's, and along it.
+void alcursore(std::string &fuori, const Righe &righe, int dalla, const Mosse &mosse)
+{
+    tantevolte(fuori, mosse.su, dalla - righe.rigacursore);
+    fuori += '\r';
+    fuori.append(righe.testo[static_cast<size_t>(righe.rigacursore)], 0,
+                 righe.bytecursore);
+}
+
+// Each row ended by the program.
+std::string inpiurighe(const Righe &righe, const Mosse &mosse, bool finale)
 {
     std::string fuori;
-    for (size_t k = 0; k < righe.size(); k++) {
+    for (size_t k = 0; k < righe.testo.size(); k++) {
         if (k > 0)
             fuori += "\r\n";
-        fuori += righe[k];
+        fuori += righe.testo[k];
+        if (k + 1 < righe.testo.size())
+            fuori.append(static_cast<size_t>(righe.vuote[k]), ' ');
     }
-    const int ultima = static_cast<int>(righe.size()) - 1;
+    const int ultima = static_cast<int>(righe.testo.size()) - 1;
     if (finale) {
         // Where the last row filled up, the cursor is on a row of its own.
-        if (righe.size() == 1 || !righe.back().empty())
+        if (righe.testo.size() == 1 || !righe.testo.back().empty())
             fuori += "\r\n";
-    } else if (rigacursore != ultima || bytecursore != righe.back().size()) {
-        tantevolte(fuori, mosse.su, ultima - rigacursore);
-        fuori += '\r';
-        fuori.append(righe[static_cast<size_t>(rigacursore)], 0, bytecursore);
+    } else if (righe.rigacursore != ultima ||
+               righe.bytecursore != righe.testo.back().size()) {
+        alcursore(fuori, righe, ultima, mosse);
     }
+    return fuori;
+}
+
+// One run of characters, wrapped by the terminal. Where it ends exactly at
+// the margin, the terminal keeps the cursor in the last column: a space
+// takes it on to the next row, a return to that row's start, and the space
+// is cleared again.
+std::string avvolte(const Righe &righe, const Mosse &mosse, bool finale)
+{
+    std::string fuori;
+    for (const std::string &riga : righe.testo)
+        fuori += riga;
+    if (finale)
+        return fuori + "\r\n";
+    const int ultima = static_cast<int>(righe.testo.size()) - 1;
+    const bool almargine = ultima > 0 && righe.testo.back().empty();
+    if (righe.rigacursore == ultima && righe.bytecursore == righe.testo.back().size()) {
+        if (almargine) {
+            fuori += " \r";
+            fuori.append(mosse.sotto.byte, mosse.sotto.lunghezza);
+        }
+        return fuori;
+    }
+    alcursore(fuori, righe, almargine ? ultima - 1 : ultima, mosse);
     return fuori;
 }
 
@@ -150,18 +197,16 @@ std::string disegna(const std::string &richiesta, const Riga &riga, Finestra fin
     }
     size_t cursore = 0;
     const std::vector<Pezzo> tutti = pezzi(richiesta, *mostrata, cursore);
-    std::vector<std::string> righe;
-    int rigacursore = 0;
-    size_t bytecursore = 0;
+    Righe righe;
     // A terminal that wraps as soon as the last column is written would part
     // a letter from its accent there: its rows leave that column out.
     Finestra perrighe = finestra;
-    if (mosse.avvolge)
+    if (mosse.margine == Margine::avvolge)
         perrighe.colonne--;
-    if (perrighe.colonne >= 2 &&
-        inrighe(tutti, cursore, perrighe, righe, rigacursore, bytecursore)) {
-        fuori += inpiurighe(righe, rigacursore, bytecursore, mosse, finale);
-        disegnata.rigacursore = finale ? 0 : rigacursore;
+    if (perrighe.colonne >= 2 && inrighe(tutti, cursore, perrighe, righe)) {
+        fuori += mosse.margine == Margine::sospende ? avvolte(righe, mosse, finale)
+                                                    : inpiurighe(righe, mosse, finale);
+        disegnata.rigacursore = finale ? 0 : righe.rigacursore;
         disegnata.inizio = 0;
     } else {
         fuori += dilato(tutti, cursore, finestra, disegnata, finale);

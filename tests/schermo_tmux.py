@@ -39,11 +39,18 @@ class Schermo:
                   "env", "-u", "TMUX", "HOME=/nonexistent", *comando)
 
     def tmux(self, *argomenti):
-        return subprocess.run(["tmux", "-S", self.presa, *argomenti], check=True,
-                              stdout=subprocess.PIPE, text=True, timeout=60).stdout
+        return subprocess.run(["tmux", "-u", "-S", self.presa, *argomenti], check=True,
+                              stdout=subprocess.PIPE, text=True, encoding="utf-8",
+                              timeout=60).stdout
 
-    def righe(self):
-        return self.tmux("capture-pane", "-p").split("\n")
+    def righe(self, unite=False):
+        """The rows on screen; with `unite`, each row the terminal wrapped
+        itself joined to the next, as a copy of the line would be."""
+        return self.tmux("capture-pane", "-p", *(["-J"] if unite else [])).split("\n")
+
+    def cursore(self):
+        colonna, riga = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
+        return int(colonna), int(riga)
 
     def testo(self):
         return "\n".join(self.righe())
@@ -111,15 +118,59 @@ def ridimensionata(schermo):
         while True:
             righe = schermo.righe()
             disegnata = any(righe[k:k + len(attese)] == attese for k in range(len(righe)))
-            if disegnata and schermo.testo().count("Inserisci una parola") == 1:
+            unita = riga in [r.rstrip() for r in schermo.righe(True)]
+            if disegnata and unita and schermo.testo().count("Inserisci una parola") == 1:
                 break
             if time.monotonic() > limite:
                 raise AssertionError(f"at {colonne} columns the line is not drawn once, "
-                                     "from the prompt's start; want\n" + "\n".join(attese)
+                                     "from the prompt's start, as one line; want\n"
+                                     + "\n".join(attese)
                                      + "\nsee:\n" + schermo.testo())
             time.sleep(0.1)
     schermo.tasti("Enter")
     schermo.aspetta("echo", lambda s: "La parola inserita e' : " + parola[:49] in s)
+
+
+def unariga(schermo):
+    """The prompt and a line longer than the window are one line for the
+    terminal, which wraps it: a copy of it holds no line break, as it is
+    typed, shortened, ended exactly at the margin or by a wide character
+    that does not fit there, and after Enter."""
+    schermo.aspetta("menu", lambda s: "Inserisci una scelta" in s)
+    schermo.tasti("c", "Enter")
+    schermo.aspetta("word prompt", lambda s: "Inserisci una parola :" in s)
+
+    def unita(perche, parola):
+        voluta = richiesta + parola
+        schermo.aspetta(f"{perche} as one line",
+                        lambda s: voluta in [r.rstrip() for r in schermo.righe(True)])
+
+    lunga = "".join(chr(ord("a") + k % 26) for k in range(100))
+    schermo.tasti("-l", lunga)
+    unita("a line of two rows", lunga)
+    schermo.tasti("C-u")
+    schermo.tasti("-l", "abc")
+    unita("a line made short again", "abc")
+    # 31 columns of prompt and 49 letters end at the margin: the cursor
+    # waits at the start of the row below, and a letter more goes there.
+    schermo.tasti("C-u")
+    schermo.tasti("-l", "x" * 49)
+    unita("a line ending at the margin", "x" * 49)
+    riga = next(k for k, r in enumerate(schermo.righe()) if r.startswith(richiesta))
+    schermo.aspetta("the cursor on the next row's start",
+                    lambda s: schermo.cursore() == (0, riga + 1))
+    schermo.tasti("-l", "y")
+    unita("the letter after the margin", "x" * 49 + "y")
+    # A wide character that does not fit at the margin starts the next row.
+    schermo.tasti("C-u")
+    schermo.tasti("-l", "y" * 48 + "\u6f22z")
+    unita("a wide character past the margin", "y" * 48 + "\u6f22z")
+    schermo.tasti("C-u")
+    schermo.tasti("-l", lunga)
+    unita("the long line again", lunga)
+    schermo.tasti("Enter")
+    schermo.aspetta("echo", lambda s: "La parola inserita e' : " + lunga[:49] in s)
+    unita("the line after Enter", lunga)
 
 
 def piccola(schermo):
@@ -187,6 +238,7 @@ def incollare_in_bash(schermo):
 
 righe = [
     ("margine", margine, [programma], 80, 24),
+    ("unariga", unariga, ["env", "LANG=C.UTF-8", programma], 80, 24),
     ("ridimensionata", ridimensionata, [programma], 80, 24),
     ("piccola", piccola, [programma], 20, 5),
     ("incollare_in_bash", incollare_in_bash,

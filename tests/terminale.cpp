@@ -893,6 +893,7 @@ struct Sospensione {
     unsigned short larghezza = 80; // the window's width while stopped
     std::string maipiu = "";       // never drawn again after fg
     const char *terminale = "xterm";
+    bool incolla = true; // the terminal gets the editor, and bracketed paste
 };
 
 class Sospeso : public Terminale, public testing::WithParamInterface<Sospensione> {};
@@ -907,7 +908,7 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
     opzioni.terminale = caso.terminale;
     ASSERT_NO_FATAL_FAILURE(
         raggiungi(caso.prima.c_str(), caso.attesoprima.c_str(), opzioni));
-    const bool marca = std::string(caso.terminale) == "xterm" && marcato();
+    const bool marca = caso.incolla;
     EXPECT_EQ(incollaaccesa(tutto), marca) << "bracketed paste while reading";
 
     digita("\x1a");
@@ -948,14 +949,20 @@ const Sospensione sospensioni[] = {
     {"alla_pausa_di_una_parola", "c\rzebra\r", pausa, std::string(eco) + "zebra\r\n", "k",
      menuprompt, "e\rk"},
     {"alla_pausa_dopo_la_riga_del_kernel", "c\rzebra\r", pausa,
-     std::string(parolaprompt) + "zebra\r\n", "k", menuprompt, "e\rk", 80, "", "adm3a"},
+     std::string(parolaprompt) + "zebra\r\n", "k", menuprompt, "e\rk", 80, "", "adm3a",
+     false},
     {"alla_pausa_di_chiusura", "e\r", pausa, std::string("\t\t") + pausa, "k", "", ""},
     {"alla_parola", "c\rmez", "mez", "mez", "za\r", std::string(eco) + "mezza", "ke\rk"},
     {"al_menu", "  ", "  ", "  ", "x\r", nonvalida, "ke\rk"},
     // 31 columns of prompt and 45 letters: one row at 80 columns, two at 40,
-    // where the line must be drawn again after fg.
+    // where the line must be drawn again after fg: rows ended by the
+    // program on a terminal that would part a letter from its accent at the
+    // margin, one run that the terminal wraps on xterm.
     {"ridimensionato_mentre_fermo", "c\r" + a45, a45, a45.substr(0, 9), "\r",
-     std::string(eco) + a45, "ke\rk", 40, a45},
+     std::string(eco) + a45, "ke\rk", 40, a45, "ansi"},
+    {"ridimensionato_mentre_fermo_a_capo_dal_terminale", "c\r" + a45, a45,
+     "\x1b[J        " + std::string(parolaprompt) + a45, "\r", std::string(eco) + a45,
+     "ke\rk", 40},
 };
 
 INSTANTIATE_TEST_SUITE_P(CtrlZ, Sospeso, testing::ValuesIn(sospensioni),
