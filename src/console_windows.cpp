@@ -1,6 +1,7 @@
 // Windows host: the command interpreter's own "cls" and "pause", but only on
-// a console. With piped input "pause" would take its key from the program's
-// own input, and a redirected "cls" has no screen to clear. Typed lines are
+// a console. A redirected "cls" has no screen to clear. With piped input
+// "pause" would take its key from the program's own input: then the key
+// comes from the console's own, which the pipe never sees. Typed lines are
 // the console's own: it edits them, with its keys and its history.
 #include "console.h"
 
@@ -79,10 +80,70 @@ void interprete(const char comando[])
     std::system(comando);
 }
 
+// The console's own input, whatever standard input is; null without one.
+HANDLE tastiera = nullptr;
+DWORD modotastiera = 0; // as found, put back after each key
+
+HANDLE apritastiera()
+{
+    const HANDLE aperta = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    return aperta == INVALID_HANDLE_VALUE ? nullptr : aperta;
+}
+
 // Keys typed and never read are not the command interpreter's to run.
 void svuotaingresso()
 {
-    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+    FlushConsoleInputBuffer(tastiera != nullptr ? tastiera
+                                                : GetStdHandle(STD_INPUT_HANDLE));
+}
+
+// Ctrl+C while a key is awaited: the console's mode as found, then the
+// default, which ends the program.
+BOOL WINAPI interrotto(DWORD)
+{
+    SetConsoleMode(tastiera, modotastiera);
+    return FALSE;
+}
+
+// Shift, Ctrl, Alt and the locks alone are no key to go on with, as for
+// "pause".
+bool tastovero(const KEY_EVENT_RECORD &tasto)
+{
+    switch (tasto.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+        return false;
+    default:
+        return tasto.bKeyDown != 0;
+    }
+}
+
+// One key from the console, unechoed, without waiting for a line.
+void attenditasto()
+{
+    if (!GetConsoleMode(tastiera, &modotastiera))
+        return;
+    SetConsoleCtrlHandler(interrotto, TRUE);
+    SetConsoleMode(tastiera, (modotastiera & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
+                                 ENABLE_PROCESSED_INPUT);
+    for (;;) {
+        INPUT_RECORD evento;
+        DWORD letti = 0;
+        if (!ReadConsoleInputW(tastiera, &evento, 1, &letti) || letti == 0)
+            break;
+        if (evento.EventType == KEY_EVENT && tastovero(evento.Event.KeyEvent))
+            break;
+    }
+    SetConsoleMode(tastiera, modotastiera);
+    SetConsoleCtrlHandler(interrotto, FALSE);
 }
 
 } // namespace
@@ -91,7 +152,11 @@ void apriconsole()
 {
     ingressoconsole = console(STD_INPUT_HANDLE);
     uscitaconsole = console(STD_OUTPUT_HANDLE);
-    if (ingressoconsole)
+    // Piped input, a console on screen: someone watches, and a pause waits
+    // for their key.
+    if (!ingressoconsole && uscitaconsole)
+        tastiera = apritastiera();
+    if (ingressoconsole || tastiera != nullptr)
         std::atexit(svuotaingresso);
     // Never destroyed: std::cout is flushed at exit, after static objects
     // are gone. A pipe or a file keeps the runtime's own buffer, and its
@@ -119,8 +184,13 @@ void pausa()
         interprete("pause");
         return;
     }
-    // No key to wait for, and the input's next character belongs to the
-    // program: the same text the POSIX host writes in this case.
+    // The input's next character belongs to the program: the key, if
+    // anyone waits for it, is the console's. The same text the POSIX host
+    // writes.
     std::cout << "Premere un tasto per continuare . . . ";
+    if (tastiera != nullptr) {
+        std::cout.flush();
+        attenditasto();
+    }
     std::cout << "\n";
 }

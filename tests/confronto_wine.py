@@ -1,16 +1,15 @@
 #!/usr/bin/env python3
 """Pipes one long scripted session through the Windows build under wine and
-through the POSIX build, and wants the same bytes from both: the POSIX clear
-left out, and "\r\n" read as "\n". Run it through ambiente_wine.sh.
+through the POSIX build, its lines ended with LF and then with CR LF, as a
+file saved on Windows has them, and wants the same bytes from all four,
+"\r\n" read as "\n" in what the Windows build writes. Run it through
+ambiente_wine.sh.
 Usage: confronto_wine.py PROGRAM.exe POSIX_PROGRAM SESSION_GENERATOR"""
 import os
 import subprocess
 import sys
 
 exe, riferimento, generatore = sys.argv[1:4]
-# With TERM=xterm the POSIX clear is exactly these bytes.
-cancella = b"\x1b[H\x1b[2J\x1b[3J"
-
 
 def fallisci(messaggio):
     sys.exit("confronto_wine: " + messaggio)
@@ -31,7 +30,7 @@ if len(ingresso) <= 8192:
     fallisci(f"the session is only {len(ingresso)} bytes long")
 
 
-def esegui(comando, ambiente):
+def esegui(comando, ambiente, ingresso):
     esito = subprocess.run(comando, input=ingresso, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=600, env=ambiente)
     if esito.returncode != 0:
@@ -40,22 +39,29 @@ def esegui(comando, ambiente):
     return esito.stdout
 
 
-# Piped, with no console in UTF-8, the Windows build cuts a long word at its
-# 49th byte, as the POSIX build does in the "C" locale.
-atteso = esegui([riferimento], dict(os.environ, TERM="xterm", LC_ALL="C")).replace(cancella, b"")
-ottenuto = esegui(["wine", exe], os.environ).replace(b"\r\n", b"\n")
-with open("atteso.txt", "wb") as f:
-    f.write(atteso)
-with open("ottenuto.txt", "wb") as f:
-    f.write(ottenuto)
-
-if ottenuto != atteso:
+def confronta(nome, atteso, ottenuto):
+    with open(f"atteso-{nome}.txt", "wb") as f:
+        f.write(atteso)
+    with open(f"ottenuto-{nome}.txt", "wb") as f:
+        f.write(ottenuto)
+    if ottenuto == atteso:
+        return
     dove = next((k for k in range(min(len(atteso), len(ottenuto)))
                  if atteso[k] != ottenuto[k]), min(len(atteso), len(ottenuto)))
-    fallisci(f"the transcripts differ from byte {dove} on "
-             f"({len(ottenuto)} bytes under wine, {len(atteso)} from POSIX)\n"
+    fallisci(f"{nome}: the transcripts differ from byte {dove} on "
+             f"({len(ottenuto)} bytes, {len(atteso)} from POSIX with LF)\n"
              f"  POSIX: {atteso[max(0, dove - 80):dove + 80]!r}\n"
-             f"  wine:  {ottenuto[max(0, dove - 80):dove + 80]!r}\n"
-             f"whole transcripts: {os.getcwd()}/atteso.txt, ottenuto.txt")
-print(f"confronto_wine: {len(ingresso)} bytes in, "
-      f"{len(atteso)} bytes out, the same on both hosts")
+             f"  this:  {ottenuto[max(0, dove - 80):dove + 80]!r}\n"
+             f"whole transcripts: {os.getcwd()}/atteso-{nome}.txt, ottenuto-{nome}.txt")
+
+
+# Piped, with no console in UTF-8, the Windows build cuts a long word at its
+# 49th byte, as the POSIX build does in the "C" locale.
+posix = dict(os.environ, TERM="xterm", LC_ALL="C")
+conritorni = ingresso.replace(b"\n", b"\r\n")
+atteso = esegui([riferimento], posix, ingresso)
+confronta("posix-cr-lf", atteso, esegui([riferimento], posix, conritorni))
+for nome, testo in (("wine", ingresso), ("wine-cr-lf", conritorni)):
+    confronta(nome, atteso, esegui(["wine", exe], os.environ, testo).replace(b"\r\n", b"\n"))
+print(f"confronto_wine: {len(ingresso)} bytes in, {len(atteso)} bytes out, "
+      "the same on both hosts, with LF and with CR LF")

@@ -3,7 +3,8 @@
 server), where wine gives it a console: "cls" must clear each screen,
 "pause" must wait for one key and keep it from the program, and the words
 typed, accented letters too, must show on the word screens as typed and
-moved by the build's shift. Run it through ambiente_wine.sh.
+moved by the build's shift; with the choices piped in, each pause must
+wait for a key from the console. Run it through ambiente_wine.sh.
 Usage: console_wine.py PROGRAM.exe SHIFT"""
 import os
 import shutil
@@ -94,10 +95,32 @@ def mostra(attese):
     return lambda s: all(a in s.splitlines() for a in attese)
 
 
-if os.path.exists(presa):
-    os.remove(presa)
-tmux("new-session", "-d", "-x", "100", "-y", "40", "wine", exe,
-     ";", "set-option", "-g", "remain-on-exit", "on")
+def finito(perche):
+    """Waits for the program to end, with status 0."""
+    limite = time.monotonic() + attesa
+    while finestra("#{pane_dead}") != "1":
+        if time.monotonic() > limite:
+            fallisci(f"after {attesa} s the program has not ended {perche}")
+        time.sleep(0.2)
+    stato = finestra("#{pane_dead_status}")
+    if stato != "0":
+        fallisci(f"exit status {stato}, not 0, {perche}")
+
+
+def avvia(*comando):
+    if os.path.exists(presa):
+        os.remove(presa)
+    tmux("new-session", "-d", "-x", "100", "-y", "40", "-c", os.getcwd(), *comando,
+         ";", "set-option", "-g", "remain-on-exit", "on")
+
+
+def chiudi():
+    subprocess.run(["tmux", "-S", presa, "kill-server"], stderr=subprocess.DEVNULL)
+    if os.path.exists(presa):
+        os.remove(presa)
+
+
+avvia("wine", exe)
 try:
     aspetta("menu", lambda s: menu in s)
 
@@ -126,17 +149,33 @@ try:
     tasti("e", "Enter")
     aspetta("closing screen", lambda s: "Programma terminato" in s)
     tasti("x")
-    limite = time.monotonic() + attesa
-    while finestra("#{pane_dead}") != "1":
-        if time.monotonic() > limite:
-            fallisci(f"after {attesa} s the program has not ended")
-        time.sleep(0.2)
-    stato = finestra("#{pane_dead_status}")
-    if stato != "0":
-        fallisci(f"exit status {stato}, not 0")
+    finito("after E")
     print(f"console_wine: {len(righe)} words shown as typed and moved by "
           f"{spostamento}; cls cleared, each pause waited for one key, E ended it")
 finally:
-    subprocess.run(["tmux", "-S", presa, "kill-server"], stderr=subprocess.DEVNULL)
-    if os.path.exists(presa):
-        os.remove(presa)
+    chiudi()
+
+# The choices from a file piped in, as LEGGIMI shows it, and the console on
+# screen: each pause waits for a key from the console, which the program's
+# input never gets. The pipe is the command interpreter's own: wine's
+# console reads the terminal only as a program's standard input.
+with open("parole.txt", "wb") as f:
+    f.write(b"x\r\ne\r\n")
+avvia("wine", "cmd", "/c", "type parole.txt | Z:" + os.path.abspath(exe).replace("/", "\\"))
+try:
+    nonvalida = "La scelta inserita non e' presente nel menu'!!!"
+    aspetta("the invalid choice's pause", lambda s: nonvalida in s and "Premere" in s)
+    time.sleep(2)
+    if nonvalida not in schermo() or finestra("#{pane_dead}") != "0":
+        fallisci("with piped input the pause did not wait for a console key")
+    tasti("k")
+    aspetta("the closing screen after one key, the pipe's E",
+            lambda s: "Programma terminato" in s and nonvalida not in s)
+    time.sleep(2)
+    if finestra("#{pane_dead}") != "0":
+        fallisci("with piped input the closing pause did not wait for a console key")
+    tasti("k")
+    finito("with piped input")
+    print("console_wine: with piped input each pause waited for a console key")
+finally:
+    chiudi()
