@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""The program in real terminal emulators on a virtual X display: keys go in
+as X key events, as a person types them, and pastes through the X
+selection; the words come back from the log that script(1) keeps of the
+terminal's session. Each terminal runs the program once for all its rows,
+and again after a row that failed. Usage: terminali_x.py PROGRAM"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+programma = os.path.abspath(sys.argv[1])
+attesa = 60  # seconds, for what must show: the machine may be busy
+eco = b"La parola inserita e' : "
+menu = b"Inserisci una scelta e premi invio : "
+pausa = b"Premere un tasto per continuare . . . "
+
+
+def salta(motivo):
+    print(motivo)
+    if os.environ.get("CIFRARIO_SALTO"):
+        with open(os.environ["CIFRARIO_SALTO"], "w") as f:
+            print(motivo, file=f)
+    sys.exit(77)
+
+
+# Alt sends ESC before the key, as most people set xterm up; without it
+# xterm sets the character's eighth bit instead.
+xterm = ["xterm", "-xrm", "XTerm*metaSendsEscape: true"]
+terminali = [
+    ("xterm", xterm),
+    ("xterm_modifyotherkeys", xterm + ["-xrm", "XTerm*modifyOtherKeys: 2"]),
+    ("xterm_vt220", xterm + ["-kt", "vt220"]),
+    ("st", ["st"]),
+    # Its own extension would ask before pasting several lines.
+    ("urxvt", ["urxvt", "-pe", "-confirm-paste"]),
+]
+pacchetti = {"Xvfb": "xvfb", "xdotool": "xdotool", "xsel": "xsel", "xterm": "xterm",
+             "st": "stterm", "urxvt": "rxvt-unicode", "script": "bsdutils"}
+mancanti = [f"{p} (Debian: {d})" for p, d in pacchetti.items() if shutil.which(p) is None]
+if mancanti:
+    salta("not installed: " + ", ".join(mancanti))
+
+# What each row does at the word prompt, and the word it must make. A step
+# is ("type", text), ("key", X keys...), ("paste", text), or ("shown", text):
+# a wait until the program has drawn the line as `text`, every key read.
+tutte = [
+    ("canc", [("type", "ab"), ("key", "Left", "Delete"), ("type", "cd")], "acd"),
+    ("maiuscole_canc", [("type", "ab"), ("key", "Left", "shift+Delete"), ("type", "cd")],
+     "acd"),
+    ("ctrl_canc", [("type", "ab"), ("key", "Left", "ctrl+Delete"), ("type", "cd")], "acd"),
+    ("canc_del_tastierino", [("type", "ab"), ("key", "Left", "KP_Delete"), ("type", "cd")],
+     "acd"),
+    ("inizio_e_fine", [("type", "bc"), ("key", "Home"), ("type", "a"), ("key", "End"),
+                       ("type", "d")], "abcd"),
+    ("inizio_e_fine_con_i_modificatori",
+     [("type", "bc"), ("key", "shift+Home"), ("type", "a"), ("key", "shift+End"),
+      ("type", "d"), ("key", "ctrl+Home"), ("type", "X"), ("key", "ctrl+End"),
+      ("type", "Y")], "XabcdY"),
+    ("alt_b", [("type", "uno due"), ("key", "alt+b"), ("type", "X")], "uno Xdue"),
+    # Esc alone, once the program has taken it for Esc: nothing comes after it.
+    ("esc", [("type", "ciao"), ("key", "Escape"), ("shown", ""), ("type", "bello")],
+     "bello"),
+    ("lettere_accentate", [("type", "perché è"), ("key", "Left", "Left"), ("type", "X")],
+     "perchéX è"),
+    ("incollate", [("paste", "prima riga\nseconda riga\nterza"),
+                   ("shown", "prima riga seconda riga terza"), ("type", "!")],
+     "prima riga seconda riga terza!"),
+]
+# In the keypad's application mode, urxvt's keypad and xterm's with a VT220
+# keyboard send their keypad codes whatever Num Lock says: the keypad's
+# Delete is its '.' there, as terminfo names it (kpDOT).
+puntino = {"urxvt", "xterm_vt220"}
+righe = {nome: [r for r in tutte if nome not in puntino or r[0] != "canc_del_tastierino"]
+         for nome, _ in terminali}
+
+
+def xdotool(*argomenti):
+    subprocess.run(["xdotool", *argomenti], check=True, timeout=60,
+                   stdout=subprocess.DEVNULL)
+
+
+class Sessione:
+    """One terminal window running the program under script(1)."""
+
+    def __init__(self, comando, cartella, ambiente):
+        self.registro = os.path.join(cartella, f"sessione{time.monotonic_ns()}.log")
+        self.letto = 0  # bytes of the log already matched
+        self.processo = subprocess.Popen(
+            comando + ["-e", "script", "-qfec", programma, self.registro], env=ambiente,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        finestra = subprocess.run(
+            ["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+             str(self.processo.pid)], check=True, stdout=subprocess.PIPE, text=True,
+            timeout=attesa).stdout.split()[0]
+        self.finestra = finestra
+        xdotool("windowfocus", "--sync", finestra)
+        self.aspetta(menu)
+
+    def testo(self):
+        try:
+            with open(self.registro, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def aspetta(self, atteso):
+        """Waits for `atteso` past what was matched; returns what came up to
+        its end."""
+        limite = time.monotonic() + attesa
+        while True:
+            testo = self.testo()
+            dove = testo.find(atteso, self.letto)
+            if dove >= 0:
+                prima = testo[self.letto:dove + len(atteso)]
+                self.letto = dove + len(atteso)
+                return prima
+            if time.monotonic() > limite or self.processo.poll() is not None:
+                raise AssertionError(f"never saw {atteso!r}; the log ends with "
+                                     f"{testo[-300:]!r}")
+            time.sleep(0.02)
+
+    def passo(self, passo):
+        quale, *resto = passo
+        if quale == "type":
+            xdotool("type", "--delay", "30", resto[0])
+        elif quale == "key":
+            xdotool("key", "--delay", "30", *resto)
+        elif quale == "paste":
+            subprocess.run(["xsel", "--primary", "--input"], input=resto[0].encode(),
+                           check=True, timeout=60)
+            xdotool("mousemove", "--window", self.finestra, "40", "40", "click", "2")
+        elif quale == "shown":
+            riga = b"Inserisci una parola : " + resto[0].encode()
+            limite = time.monotonic() + attesa
+            while not self.testo().endswith(riga):
+                if time.monotonic() > limite:
+                    raise AssertionError(f"the line never showed as {resto[0]!r}; the "
+                                         f"log ends with {self.testo()[-300:]!r}")
+                time.sleep(0.02)
+
+    def parola(self, passi):
+        """C, the keys at the word prompt, Enter: the word echoed."""
+        xdotool("type", "c")
+        xdotool("key", "Return")
+        self.aspetta(b"Inserisci una parola : ")
+        for passo in passi:
+            self.passo(passo)
+        xdotool("key", "Return")
+        self.aspetta(eco)
+        parola = self.aspetta(b"\r\n")[:-2]
+        self.aspetta(pausa)
+        xdotool("type", "k")
+        self.aspetta(menu)
+        return parola.decode("utf-8", "replace")
+
+    def chiudi(self, esci):
+        if esci and self.processo.poll() is None:
+            xdotool("type", "e")
+            xdotool("key", "Return")
+            self.aspetta(pausa)
+            xdotool("type", "k")
+            try:
+                self.processo.wait(timeout=attesa)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.processo.poll() is None:
+            # Its own session, the terminal's and the program's.
+            os.killpg(self.processo.pid, signal.SIGKILL)
+            self.processo.wait()
+        return b"Programma terminato" in self.testo()
+
+
+def display(cartella):
+    """A virtual X display of its own: its number, and its process."""
+    lettura, scrittura = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(scrittura), "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"], pass_fds=[scrittura],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              cwd=cartella)
+    os.close(scrittura)
+    numero = b""
+    with os.fdopen(lettura, "rb") as f:
+        numero = f.readline().strip()
+    if not numero:
+        server.kill()
+        server.wait()
+        raise AssertionError("Xvfb gave no display")
+    return ":" + numero.decode(), server
+
+
+falliti = []
+with tempfile.TemporaryDirectory(prefix="cifrario-x-") as cartella:
+    schermo, server = display(cartella)
+    os.environ["DISPLAY"] = schermo  # for xdotool and xsel too
+    ambiente = dict(os.environ, LANG="C.UTF-8", HOME=cartella)
+    ambiente.pop("LC_ALL", None)
+    ambiente.pop("LC_CTYPE", None)
+    try:
+        for nome, comando in terminali:
+            sessione = None
+            for riga, passi, voluta in righe[nome]:
+                try:
+                    if sessione is None:
+                        sessione = Sessione(comando, cartella, ambiente)
+                    parola = sessione.parola(passi)
+                    if parola != voluta:
+                        raise AssertionError(f"the word is {parola!r}, not {voluta!r}")
+                    print(f"terminali_x: {nome}: {riga}: ok")
+                except (AssertionError, subprocess.SubprocessError) as errore:
+                    print(f"terminali_x: {nome}: {riga}: FAILED: {errore}")
+                    falliti.append(f"{nome}: {riga}")
+                    if sessione is not None:
+                        sessione.chiudi(False)
+                    sessione = None
+            if sessione is not None and not sessione.chiudi(True):
+                print(f"terminali_x: {nome}: E did not end the program")
+                falliti.append(f"{nome}: E")
+    finally:
+        server.terminate()
+        server.wait()
+if falliti:
+    print("terminali_x: failed: " + "; ".join(falliti))
+sys.exit(1 if falliti else 0)
