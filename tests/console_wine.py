@@ -12,15 +12,12 @@ import subprocess
 import sys
 import time
 
+from salto import salta
+
 exe = sys.argv[1]
 spostamento = int(sys.argv[2])
 if shutil.which("tmux") is None:
-    motivo = "tmux is not installed (Debian: tmux)"
-    print(motivo)
-    if os.environ.get("CIFRARIO_SALTO"):
-        with open(os.environ["CIFRARIO_SALTO"], "w") as f:
-            print(motivo, file=f)
-    sys.exit(77)
+    salta("tmux is not installed (Debian: tmux)")
 presa = os.path.abspath("console.sock")  # our own server, nobody else's
 # Wine's first start on a busy machine takes seconds.
 attesa = 120

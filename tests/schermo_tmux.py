@@ -9,17 +9,11 @@ import sys
 import tempfile
 import time
 
+from salto import salta
+
 programma = os.path.abspath(sys.argv[1])
 attesa = 60  # seconds, for what must show: the machine may be busy
 richiesta = "        Inserisci una parola : "
-
-
-def salta(motivo):
-    print(motivo)
-    if os.environ.get("CIFRARIO_SALTO"):
-        with open(os.environ["CIFRARIO_SALTO"], "w") as f:
-            print(motivo, file=f)
-    sys.exit(77)
 
 
 if shutil.which("tmux") is None:

@@ -12,19 +12,13 @@ import sys
 import tempfile
 import time
 
+from salto import salta
+
 programma = os.path.abspath(sys.argv[1])
 attesa = 60  # seconds, for what must show: the machine may be busy
 eco = b"La parola inserita e' : "
 menu = b"Inserisci una scelta e premi invio : "
 pausa = b"Premere un tasto per continuare . . . "
-
-
-def salta(motivo):
-    print(motivo)
-    if os.environ.get("CIFRARIO_SALTO"):
-        with open(os.environ["CIFRARIO_SALTO"], "w") as f:
-            print(motivo, file=f)
-    sys.exit(77)
 
 
 # Alt sends ESC before the key, as most people set xterm up; without it
