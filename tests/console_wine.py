@@ -12,13 +12,16 @@ import subprocess
 import sys
 import time
 
-from salto import salta
+from comuni import salta, terminabile
+from tmuxproprio import Tmux
 
 exe = sys.argv[1]
 spostamento = int(sys.argv[2])
 if shutil.which("tmux") is None:
     salta("tmux is not installed (Debian: tmux)")
-presa = os.path.abspath("console.sock")  # our own server, nobody else's
+cartella = os.path.join(os.getcwd(), "tmux")
+os.makedirs(cartella, exist_ok=True)
+terminabile()
 # Wine's first start on a busy machine takes seconds.
 attesa = 120
 menu = "Inserisci una scelta e premi invio"
@@ -27,10 +30,11 @@ menu = "Inserisci una scelta e premi invio"
 utf8 = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
 
+server = None  # the tmux server of the scenario running
+
+
 def tmux(*argomenti):
-    return subprocess.run(["tmux", "-u", "-S", presa, "-f", "/dev/null", *argomenti],
-                          check=True, stdout=subprocess.PIPE, text=True,
-                          encoding="utf-8", env=utf8, timeout=60).stdout
+    return server(*argomenti)
 
 
 def schermo():
@@ -93,32 +97,34 @@ def mostra(attese):
 
 
 def finito(perche):
-    """Waits for the program to end, with status 0."""
+    """Waits for the program to end, with status 0. tmux may see the pane's
+    end before it has the status."""
     limite = time.monotonic() + attesa
-    while finestra("#{pane_dead}") != "1":
+    while finestra("#{pane_dead}#{pane_dead_status}#{pane_dead_signal}") in ("0", "1"):
         if time.monotonic() > limite:
             fallisci(f"after {attesa} s the program has not ended {perche}")
         time.sleep(0.2)
     stato = finestra("#{pane_dead_status}")
     if stato != "0":
-        fallisci(f"exit status {stato}, not 0, {perche}")
+        fallisci(f"exit status {stato}, not 0 (signal "
+                 f"{finestra('#{pane_dead_signal}')!r}), {perche}")
 
 
 def avvia(*comando):
-    if os.path.exists(presa):
-        os.remove(presa)
+    """A tmux server of our own, nobody else's, running `comando`."""
+    global server
+    server = Tmux(cartella, utf8)
     tmux("new-session", "-d", "-x", "100", "-y", "40", "-c", os.getcwd(), *comando,
          ";", "set-option", "-g", "remain-on-exit", "on")
 
 
 def chiudi():
-    subprocess.run(["tmux", "-S", presa, "kill-server"], stderr=subprocess.DEVNULL)
-    if os.path.exists(presa):
-        os.remove(presa)
+    if server is not None:
+        server.chiudi()
 
 
-avvia("wine", exe)
 try:
+    avvia("wine", exe)
     aspetta("menu", lambda s: menu in s)
 
     for scelta, parola in righe:
@@ -158,8 +164,8 @@ finally:
 # console reads the terminal only as a program's standard input.
 with open("parole.txt", "wb") as f:
     f.write(b"x\r\ne\r\n")
-avvia("wine", "cmd", "/c", "type parole.txt | Z:" + os.path.abspath(exe).replace("/", "\\"))
 try:
+    avvia("wine", "cmd", "/c", "type parole.txt | Z:" + os.path.abspath(exe).replace("/", "\\"))
     nonvalida = "La scelta inserita non e' presente nel menu'!!!"
     aspetta("the invalid choice's pause", lambda s: nonvalida in s and "Premere" in s)
     time.sleep(2)

@@ -113,6 +113,8 @@ protected:
     void segnala(int segnale);
     // Waits until the shell reports the program stopped, by `fermatoda`.
     bool fermato();
+    // Whether the shell reports anything within the short window.
+    bool riferisce() { return attendi(silenzio, "", eventi); }
     int fermatoda = 0;
     // fg: the program gets the terminal back and is continued; with
     // `eferma`, a Ctrl-Z follows at once.

@@ -9,7 +9,8 @@ import sys
 import tempfile
 import time
 
-from salto import salta
+from comuni import salta, terminabile
+from tmuxproprio import Tmux
 
 programma = os.path.abspath(sys.argv[1])
 attesa = 60  # seconds, for what must show: the machine may be busy
@@ -21,21 +22,19 @@ if shutil.which("tmux") is None:
 
 
 class Schermo:
-    """A tmux server on a socket of its own, one pane of the given size."""
+    """A tmux server of the test's own, one pane of the given size."""
 
     def __init__(self, cartella, colonne, righe, *comando):
-        self.presa = os.path.join(cartella, "tmux.sock")
-        # tmux's own description, which has bracketed paste.
-        self.tmux("-f", "/dev/null", "start-server", ";",
-                  "set-option", "-g", "default-terminal", "tmux-256color", ";",
-                  "set-option", "-g", "remain-on-exit", "on", ";",
-                  "new-session", "-d", "-x", str(colonne), "-y", str(righe),
-                  "env", "-u", "TMUX", "HOME=/nonexistent", *comando)
-
-    def tmux(self, *argomenti):
-        return subprocess.run(["tmux", "-u", "-S", self.presa, *argomenti], check=True,
-                              stdout=subprocess.PIPE, text=True, encoding="utf-8",
-                              timeout=60).stdout
+        self.tmux = Tmux(cartella)
+        try:
+            # tmux's own description, which has bracketed paste.
+            self.tmux("set-option", "-g", "default-terminal", "tmux-256color", ";",
+                      "set-option", "-g", "remain-on-exit", "on", ";",
+                      "new-session", "-d", "-x", str(colonne), "-y", str(righe),
+                      "env", "-u", "TMUX", "HOME=/nonexistent", *comando)
+        except BaseException:
+            self.tmux.chiudi()
+            raise
 
     def righe(self, unite=False):
         """The rows on screen; with `unite`, each row the terminal wrapped
@@ -63,8 +62,7 @@ class Schermo:
         return self.tmux("display-message", "-p", "#{pane_current_command}").strip()
 
     def chiudi(self):
-        subprocess.run(["tmux", "-S", self.presa, "kill-server"],
-                       stderr=subprocess.DEVNULL, timeout=60)
+        self.tmux.chiudi()
 
 
 def margine(schermo):
@@ -239,16 +237,19 @@ righe = [
      ["bash", "--norc", "--noprofile", "-i"], 80, 24),
 ]
 
+terminabile()
 falliti = []
 for nome, prova, comando, colonne, altezza in righe:
     with tempfile.TemporaryDirectory(prefix="cifrario-tmux-") as cartella:
-        schermo = Schermo(cartella, colonne, altezza, *comando)
+        schermo = None
         try:
+            schermo = Schermo(cartella, colonne, altezza, *comando)
             prova(schermo)
             print(f"schermo_tmux: {nome}: ok")
-        except AssertionError as errore:
+        except (AssertionError, subprocess.SubprocessError) as errore:
             print(f"schermo_tmux: {nome}: FAILED: {errore}")
             falliti.append(nome)
         finally:
-            schermo.chiudi()
+            if schermo is not None:
+                schermo.chiudi()
 sys.exit(1 if falliti else 0)

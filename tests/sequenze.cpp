@@ -658,7 +658,7 @@ bool Sequenze::finisce(Caso &caso, unsigned seme)
 // The seeds a shard runs, or those asked for.
 std::vector<unsigned> semi(int parte)
 {
-    const int perparte = 15;
+    const int perparte = 5;
     unsigned primo = static_cast<unsigned>(parte * perparte + 1);
     int quanti = perparte;
     if (const char *chiesti = std::getenv("CIFRARIO_SEMI")) {
@@ -688,8 +688,15 @@ TEST_P(Sequenze, OgniParolaEQuellaDeiTastiEIlTerminaleTornaComEra)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parti, Sequenze,
-                         testing::ValuesIn(std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8,
-                                                            9}));
+// Thirty parts of five seeds, which ctest runs side by side.
+std::vector<int> parti()
+{
+    std::vector<int> tutte(30);
+    for (int k = 0; k < 30; k++)
+        tutte[static_cast<size_t>(k)] = k;
+    return tutte;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parti, Sequenze, testing::ValuesIn(parti()));
 
 } // namespace

@@ -300,20 +300,6 @@ const Pulizia pulizie[] = {
 INSTANTIATE_TEST_SUITE_P(Terminali, Pulito, testing::ValuesIn(pulizie),
                          testing::PrintToStringParamName());
 
-TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
-{
-    Opzioni opzioni;
-    opzioni.uscitainuntubo = true;
-    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
-    aspetta(menuprompt);
-    digita("x\r");
-    aspetta(pausa);
-    EXPECT_EQ(ancora(), "");
-    EXPECT_TRUE(vivo());
-    digita("k");
-    aspetta(menuprompt);
-}
-
 // Input from a pipe and the output on the screen: each pause waits for a key
 // from the controlling terminal, which never reaches the program's input,
 // and the terminal is left as it was found.
@@ -397,6 +383,57 @@ TEST_F(DaUnTubo, InSecondoPianoLaPausaLoFerma)
     // The screen may come twice, once more for the continue.
     EXPECT_EQ(ancora().find(menuprompt), std::string::npos) << "the pause did not wait";
     ASSERT_NO_FATAL_FAILURE(chiudeitasti());
+}
+
+// With standard input a terminal and the output redirected, the pause
+// waits all the same, and the output holds the screens' text alone: no
+// editor drawing the line into it, no switches of the terminal's modes, no
+// clear. The kernel echoes the keys on the terminal.
+TEST_F(Terminale, LaPausaAttendeAncheConLUscitaRediretta)
+{
+    Opzioni opzioni;
+    opzioni.uscitainuntubo = true;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(menuprompt);
+    digita("x\r");
+    aspetta(pausa);
+    EXPECT_EQ(ancora(), "");
+    EXPECT_TRUE(vivo());
+    digita("k");
+    aspetta(menuprompt);
+    digita("c\r");
+    aspetta(parolaprompt);
+    digita("abc\r");
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+    const std::string abc = copione::immagini(CIFRARIO_SPOSTAMENTO).substr(0, 3);
+    EXPECT_EQ(tutto, copione::menu + copione::nonvalida + copione::menu +
+                         copione::criptatura("abc", abc) + copione::menu +
+                         copione::chiusura);
+    comeprima(iniziali, impostazioni());
+}
+
+// Ctrl-Z, a new window size and a continue that the parent chose to ignore
+// stay ignored: nothing stops the program, and nothing is drawn for them.
+TEST_F(Terminale, IlControlloDeiJobIgnoratoRestaIgnorato)
+{
+    Opzioni opzioni;
+    opzioni.ignorati = {SIGTSTP, SIGCONT, SIGWINCH};
+    ASSERT_NO_FATAL_FAILURE(allaparola(opzioni));
+    digita("ab");
+    ASSERT_TRUE(tuttoletto());
+    ancora();
+    digita("\x1a");
+    EXPECT_FALSE(riferisce()) << "Ctrl-Z stopped it";
+    ridimensiona(24, 40);
+    EXPECT_EQ(ancora(), "") << "drawn for a new size";
+    ASSERT_NO_FATAL_FAILURE(segnala(SIGSTOP));
+    ASSERT_TRUE(fermato());
+    ASSERT_NO_FATAL_FAILURE(riprendi());
+    EXPECT_EQ(ancora(), "") << "drawn for a continue";
+    digita("cd\r");
+    aspetta(eco + std::string("abcd\r\n"));
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+    comeprima(iniziali, impostazioni());
 }
 
 // The terminal of most rows, xterm, switches bracketed paste, where the
@@ -932,8 +969,9 @@ TEST_P(Sospeso, RidaIlTerminaleEPoiRiprendeDaDoveEra)
     }
     digita(caso.dopo);
     if (!caso.attesodopo.empty()) {
-        const std::string visto = aspetta(caso.attesodopo);
-        EXPECT_EQ(visto.find("k"), std::string::npos) << "the key was echoed: " << visto;
+        const std::string mostrato = aspetta(caso.attesodopo);
+        EXPECT_EQ(mostrato.find("k"), std::string::npos)
+            << "the key was echoed: " << mostrato;
     }
     digita(caso.finale);
     finisceconsuccesso();
@@ -1216,9 +1254,10 @@ class Marcato : public Terminale, public testing::WithParamInterface<Marche> {};
 bool acceso(const std::string &testo, const std::string &acceso,
             const std::string &spento)
 {
-    const size_t su = testo.rfind(acceso);
-    const size_t giu = testo.rfind(spento);
-    return su != std::string::npos && (giu == std::string::npos || su > giu);
+    const size_t ultimoacceso = testo.rfind(acceso);
+    const size_t ultimospento = testo.rfind(spento);
+    return ultimoacceso != std::string::npos &&
+           (ultimospento == std::string::npos || ultimoacceso > ultimospento);
 }
 
 TEST_P(Marcato, SAccendonoAOgniLetturaESiSpengonoDopo)
@@ -1235,7 +1274,7 @@ TEST_P(Marcato, SAccendonoAOgniLetturaESiSpengonoDopo)
     // for in a mode of the program's.
     const std::string letture[] = {finemenu, intestazionec, pausa, finemenu, pausa};
     const bool allariga[] = {true, true, false, true, false};
-    const std::string tasti[] = {"c\r", "ab\r", "k", "e\r", "k"};
+    const std::string battuti[] = {"c\r", "ab\r", "k", "e\r", "k"};
     const bool tastierino = !caso.tastierino.empty();
     int inmodo = 0;
     for (size_t k = 0; k < std::size(letture); k++) {
@@ -1251,7 +1290,7 @@ TEST_P(Marcato, SAccendonoAOgniLetturaESiSpengonoDopo)
                 << "keypad while waiting at read " << k;
         }
         inmodo += modo;
-        digita(tasti[k]);
+        digita(battuti[k]);
     }
     finisceconsuccesso();
     if (caso.incolla) {

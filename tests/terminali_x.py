@@ -3,7 +3,8 @@
 as X key events, as a person types them, and pastes through the X
 selection; the words come back from the log that script(1) keeps of the
 terminal's session. Each terminal runs the program once for all its rows,
-and again after a row that failed. Usage: terminali_x.py PROGRAM"""
+and again after a row that failed. Usage: terminali_x.py PROGRAM [TERMINAL]
+for one of the terminals, all of them without it."""
 import os
 import shutil
 import signal
@@ -12,7 +13,7 @@ import sys
 import tempfile
 import time
 
-from salto import salta
+from comuni import salta, terminabile
 
 programma = os.path.abspath(sys.argv[1])
 attesa = 60  # seconds, for what must show: the machine may be busy
@@ -32,8 +33,15 @@ terminali = [
     # Its own extension would ask before pasting several lines.
     ("urxvt", ["urxvt", "-pe", "-confirm-paste"]),
 ]
-pacchetti = {"Xvfb": "xvfb", "xdotool": "xdotool", "xsel": "xsel", "xterm": "xterm",
-             "st": "stterm", "urxvt": "rxvt-unicode", "script": "bsdutils"}
+if len(sys.argv) > 2:
+    terminali = [t for t in terminali if t[0] == sys.argv[2]]
+    if not terminali:
+        sys.exit(f"terminali_x: no terminal {sys.argv[2]}")
+# What is run, and its Debian package.
+debian = {"xterm": "xterm", "st": "stterm", "urxvt": "rxvt-unicode"}
+pacchetti = dict({"Xvfb": "xvfb", "xdotool": "xdotool", "xsel": "xsel", "script": "bsdutils",
+                  "setxkbmap": "x11-xkb-utils"},
+                 **{comando[0]: debian[comando[0]] for _, comando in terminali})
 mancanti = [f"{p} (Debian: {d})" for p, d in pacchetti.items() if shutil.which(p) is None]
 if mancanti:
     salta("not installed: " + ", ".join(mancanti))
@@ -58,8 +66,10 @@ tutte = [
     # Esc alone, once the program has taken it for Esc: nothing comes after it.
     ("esc", [("type", "ciao"), ("key", "Escape"), ("shown", ""), ("type", "bello")],
      "bello"),
-    ("lettere_accentate", [("type", "perché è"), ("key", "Left", "Left"), ("type", "X")],
-     "perchéX è"),
+    # Letters on the Italian keyboard's own keys, pressed by their names:
+    # xdotool's type loses one now and then on a busy machine.
+    ("lettere_accentate", [("type", "citt"), ("key", "agrave", "space", "egrave"),
+                           ("key", "Left", "Left"), ("type", "X")], "cittàX è"),
     ("incollate", [("paste", "prima riga\nseconda riga\nterza"),
                    ("shown", "prima riga seconda riga terza"), ("type", "!")],
      "prima riga seconda riga terza!"),
@@ -162,10 +172,37 @@ class Sessione:
             except subprocess.TimeoutExpired:
                 pass
         if self.processo.poll() is None:
-            # Its own session, the terminal's and the program's.
-            os.killpg(self.processo.pid, signal.SIGKILL)
+            # The terminal, and all it started: script and the program are in
+            # a session of the terminal's, which no signal to its group reaches.
+            for pid in [*discendenti(self.processo.pid), self.processo.pid]:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
             self.processo.wait()
         return b"Programma terminato" in self.testo()
+
+
+def discendenti(radice):
+    """The processes `radice` started, and those they started, the deepest
+    first."""
+    figli = {}
+    for voce in os.listdir("/proc"):
+        if voce.isdigit():
+            try:
+                with open(f"/proc/{voce}/stat") as f:
+                    padre = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            figli.setdefault(padre, []).append(int(voce))
+
+    def sotto(pid):
+        trovati = []
+        for figlio in figli.get(pid, []):
+            trovati += sotto(figlio) + [figlio]
+        return trovati
+
+    return sotto(radice)
 
 
 def display(cartella):
@@ -186,10 +223,15 @@ def display(cartella):
     return ":" + numero.decode(), server
 
 
+terminabile()
 falliti = []
 with tempfile.TemporaryDirectory(prefix="cifrario-x-") as cartella:
     schermo, server = display(cartella)
     os.environ["DISPLAY"] = schermo  # for xdotool and xsel too
+    # An Italian keyboard has the accented letters on its keys: xdotool
+    # would otherwise map one on a spare key for a moment, and a terminal
+    # slow to see the new map would take the key for none.
+    subprocess.run(["setxkbmap", "it"], check=True, timeout=60)
     ambiente = dict(os.environ, LANG="C.UTF-8", HOME=cartella)
     ambiente.pop("LC_ALL", None)
     ambiente.pop("LC_CTYPE", None)

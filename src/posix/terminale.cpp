@@ -1,11 +1,13 @@
 // The terminal's settings and the signals that must put them back. Every
 // change of the terminal is made here: its settings are saved before
-// anything touches them and put back on every way out, and the keypad's
-// mode and bracketed paste are switched on and off with them.
-#include "console_posix.h"
+// anything touches them and put back on every way out, and what the
+// terminal is told while the program reads keys (the keypad's mode,
+// bracketed paste) is switched on and off with them.
+#include "terminale.h"
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 
 #include <sys/select.h>
 #include <termios.h>
@@ -43,7 +45,9 @@ int tasti = -1;                         // the terminal the keys come from
 termios originale;                      // saved before anything changes it
 termios attivo;                         // the mode to come back to after a stop
 volatile sig_atomic_t cambiato = 0;     // the terminal is not as found
-volatile sig_atomic_t incollando = 0;   // keypad mode and bracketed paste are on
+Sequenza accensione = {};               // written as the terminal becomes ours
+Sequenza spegnimento = {};              // and as it is given back
+volatile sig_atomic_t acceso = 0;       // `accensione` was written last
 volatile sig_atomic_t continuato = 0;   // continued while changed
 volatile sig_atomic_t ridimensioni = 0; // the window changed size while changed
 sigset_t tenuti;                        // held while the mode changes
@@ -62,34 +66,28 @@ bool inprimopiano()
     return gruppo == getpgrp() || (gruppo < 0 && errno == ENOTTY);
 }
 
-// The keypad's mode and bracketed paste, switched together in one write.
 // From the handlers too: only async-signal-safe calls below.
-void scrivi(const Sequenza &tastierino, const Sequenza &incolla)
+void scrivi(const Sequenza &sequenza)
 {
-    char byte[sizeof tastierino.byte + sizeof incolla.byte];
-    size_t lunghezza = 0;
-    for (const Sequenza *s : {&tastierino, &incolla})
-        for (size_t k = 0; k < s->lunghezza; k++)
-            byte[lunghezza++] = s->byte[k];
-    if (lunghezza > 0)
-        (void)!write(STDOUT_FILENO, byte, lunghezza);
+    if (sequenza.lunghezza > 0)
+        (void)!write(STDOUT_FILENO, sequenza.byte, sequenza.lunghezza);
 }
 
 void lascia()
 {
     tcsetattr(tasti, TCSANOW, &originale);
-    if (incollando) {
-        scrivi(tastierinospento, incollaspenta);
-        incollando = 0;
+    if (acceso) {
+        scrivi(spegnimento);
+        acceso = 0;
     }
 }
 
 void riprendi()
 {
     tcsetattr(tasti, TCSANOW, &attivo);
-    if (!incollando) {
-        scrivi(tastierinoacceso, incollaattiva);
-        incollando = 1;
+    if (!acceso) {
+        scrivi(accensione);
+        acceso = 1;
     }
 }
 
@@ -280,11 +278,13 @@ template <typename Cambio> void conisegnalitenuti(Cambio cambio)
 
 } // namespace
 
-bool apriterminale(int terminale)
+bool apriterminale(int terminale, const Sequenza &accendi, const Sequenza &spegni)
 {
     if (tcgetattr(terminale, &originale) != 0)
         return false;
     tasti = terminale;
+    accensione = accendi;
+    spegnimento = spegni;
     proteggi();
     return true;
 }
@@ -356,7 +356,7 @@ Risveglio attenditasto(int millisecondi)
     sigprocmask(SIG_BLOCK, &lavoro, &prima);
     // Held until the wait itself lets them in: a continue that came just
     // before the wait still cuts it short, and no flag is lost.
-    Risveglio risveglio = tasto;
+    Risveglio risveglio = Risveglio::tasto;
     for (;;) {
         // A flag set before a stop is stale once the job goes on in the
         // background: nothing is drawn there.
@@ -364,10 +364,10 @@ Risveglio attenditasto(int millisecondi)
             continuato = ridimensioni = 0;
         if (continuato) {
             continuato = 0;
-            risveglio = ripresa;
+            risveglio = Risveglio::ripresa;
         } else if (ridimensioni) {
             ridimensioni = 0;
-            risveglio = ridimensionamento;
+            risveglio = Risveglio::ridimensionamento;
         } else {
             fd_set ingresso;
             FD_ZERO(&ingresso);
@@ -379,7 +379,7 @@ Risveglio attenditasto(int millisecondi)
             if (pronti < 0 && errno == EINTR)
                 continue;
             if (pronti == 0)
-                risveglio = scaduto;
+                risveglio = Risveglio::scaduto;
         }
         break; // a key, or an error that the read will tell
     }

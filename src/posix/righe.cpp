@@ -3,7 +3,7 @@
 // them; either way whole lines, line end included, exactly what the
 // kernel's line mode would have given. From a pipe or a file: as they come,
 // a CR LF read as a line end.
-#include "console_posix.h"
+#include "righe.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,11 +13,18 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "editore.h"
+#include "lettura.h"
+#include "modifica.h"
+#include "schermo.h"
+#include "terminale.h"
+
 namespace {
 
 Lettura lettura = Lettura::tubo;
+Mosse mosse = {};
 std::string riga; // the line being read by std::cin
-Riga modifica;    // the line being edited, and what it keeps between lines
+Riga modificata;  // the line being edited, and what it keeps between lines
 Cronologia cronologia;
 
 // Some pseudo-terminals report a size of 0 by 0.
@@ -73,25 +80,7 @@ bool leggisemplice()
     }
 }
 
-// What the next key does to the line, or what woke the wait for it.
-Effetto tastosuccessivo(const Caratteri &caratteri)
-{
-    Tasto letto;
-    switch (prossimotasto(modifica.incollando, letto)) {
-    case tasto:
-        return premi(modifica, cronologia, letto, caratteri);
-    case scaduto:
-        return chiudiincollato(modifica); // it lost its end mark
-    case chiuso:
-        return finita;
-    default:
-        return ridisegno;
-    }
-}
-
-// One edited line, its line end included; false at the end of input. The
-// line is drawn again whole at each key, in one write; after a stop, a new
-// window size and Ctrl-L, the whole screen too, as it stood since its clear.
+// One edited line, its line end included; false at the end of input.
 bool leggiedita()
 {
     // The terminal is the editor's before the prompt shows: a key typed at
@@ -102,43 +91,15 @@ bool leggiedita()
         ripristinaterminale();
         return false;
     }
-    const std::string richiesta = espansa(ultima);
-    const Caratteri caratteri = caratteriutente();
-    Disegnata disegnata;
-    Finestra finestra = misura();
-    Effetto effetto = cambiata;
-    while (effetto != accettata && effetto != finita) {
-        // A window that changed size unannounced is drawn again as well.
-        const Finestra ora = misura();
-        if (ora.righe != finestra.righe || ora.colonne != finestra.colonne)
-            effetto = ridisegno;
-        finestra = ora;
-        if (effetto == ridisegno) {
-            disegnata = Disegnata{};
-            fuori.assign(pulizia.byte, pulizia.lunghezza);
-            fuori += schermata;
-        }
-        if (effetto != niente) {
-            fuori += disegna(richiesta, modifica, finestra, mosse, disegnata, false);
-            modifica.campanello = false;
-        }
-        if (!scrivitutto(fuori))
-            effetto = finita;
-        else
-            effetto = tastosuccessivo(caratteri);
-        fuori.clear();
-    }
-    const bool letta = effetto == accettata;
-    if (letta) {
-        riga = inbyte(modifica.testo) + "\n";
-        if (scrivitutto(disegna(richiesta, modifica, finestra, mosse, disegnata, true)))
-            suschermo(ultima + riga);
-        ricorda(modifica, cronologia);
-    } else {
-        suschermo(ultima);
-    }
+    const Canali terminale = {prossimotasto, scrivitutto, misura,
+                              ridisegno,     mosse,       caratteriutente()};
+    std::string letta;
+    const bool accettata =
+        modifica(terminale, fuori, espansa(ultima), modificata, cronologia, letta);
+    riga = letta + "\n";
+    suschermo(accettata ? ultima + riga : ultima);
     ripristinaterminale();
-    return letta && std::cout;
+    return accettata && std::cout;
 }
 
 struct Tastiera : std::streambuf {
@@ -202,9 +163,10 @@ struct Tubo : std::streambuf {
 
 } // namespace
 
-void apririghe(Lettura come)
+void apririghe(Lettura come, const Mosse &comesimuove)
 {
     lettura = come;
+    mosse = comesimuove;
     // Never destroyed, like the screen's buffer.
     if (come == Lettura::tubo) {
         std::cin.rdbuf(new Tubo);

@@ -1,9 +1,6 @@
-// A line being edited and what each key does to it. No terminal here: the
-// keys come decoded, and the drawing is another unit's.
-#include "console_posix.h"
+#include "editore.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -13,138 +10,50 @@ namespace {
 const size_t ricordomassimo = 64;
 const size_t ricordi = 100;
 
-enum Comando {
-    nulla,
-    inserisci,
-    invio,
-    indietro, // Backspace
-    cancella, // Delete
-    asinistra,
-    adestra,
-    paroladietro, // Alt-b
-    parolaavanti, // Alt-f
-    ainizio,
-    allafine,
-    tagliainizio, // Ctrl-U
-    tagliafine,   // Ctrl-K
-    tagliaspazi,  // Ctrl-W: back to a blank
-    tagliadietro, // Alt-Backspace: back to a word's start
-    tagliaavanti, // Alt-d
-    rimetti,      // Ctrl-Y
-    precedente,
-    successiva,
-    cercaindietro, // Ctrl-R
-    cercaavanti,   // Ctrl-S
-    svuota,        // Esc
-    ridisegna,     // Ctrl-L
-    finisci,       // Ctrl-D
-    incolla,
-};
+const unsigned tutti = conmaiuscole | conalt | conctrl | conmeta;
+const unsigned conaltometa = conalt | conmeta;
+// A control character comes with Ctrl, and from some terminals with Shift.
+const unsigned dicontrollo = conmaiuscole | conctrl;
 
-Comando dicontrollo(unsigned char c, unsigned modificatori, const Caratteri &utente)
+// The key `t` is the one the binding names.
+bool tiene(const Legame &legame, const Tasto &t)
 {
-    const bool alt = (modificatori & (conalt | conmeta)) != 0;
-    const bool cancellazione = c == 0x7f || c == 0x08 || (c != 0 && c == utente.cancella);
-    if (alt)
-        return cancellazione ? tagliadietro : c == '\r' || c == '\n' ? invio : nulla;
-    // The user's own characters first, as stty set them.
-    if (c != 0) {
-        if (c == utente.cancella)
-            return indietro;
-        if (c == utente.uccidi)
-            return tagliainizio;
-        if (c == utente.parola)
-            return tagliaspazi;
-        if (c == utente.fine)
-            return finisci;
-    }
-    switch (c) {
-    case 0x01:
-        return ainizio;
-    case 0x02:
-        return asinistra;
-    case 0x04:
-        return finisci;
-    case 0x05:
-        return allafine;
-    case 0x06:
-        return adestra;
-    case 0x08:
-    case 0x7f:
-        return indietro;
-    case '\n':
-    case '\r':
-        return invio;
-    case 0x0b:
-        return tagliafine;
-    case 0x0c:
-        return ridisegna;
-    case 0x0e:
-        return successiva;
-    case 0x10:
-        return precedente;
-    case 0x12:
-        return cercaindietro;
-    case 0x13:
-        return cercaavanti;
-    case 0x15:
-        return tagliainizio;
-    case 0x17:
-        return tagliaspazi;
-    case 0x19:
-        return rimetti;
-    default:
-        return nulla; // Tab among them: there is nothing to complete
-    }
+    if (legame.tasto != t.nome)
+        return false;
+    if (t.nome == Nome::controllo && t.codice != legame.codice)
+        return false;
+    if (t.nome == Nome::carattere &&
+        (t.carattere.lunghezza != 1 || (t.carattere.byte[0] | 0x20) != legame.codice))
+        return false;
+    if (legame.almeno != 0 && (t.modificatori & legame.almeno) == 0)
+        return false;
+    return (t.modificatori & ~(legame.almeno | legame.anche)) == 0;
 }
 
-Comando dialt(const Carattere &c)
-{
-    switch (c.lunghezza == 1 ? c.byte[0] | 0x20 : 0) {
-    case 'b':
-        return paroladietro;
-    case 'f':
-        return parolaavanti;
-    case 'd':
-        return tagliaavanti;
-    default:
-        return nulla;
-    }
-}
-
+// The user's own characters first, as stty set them; then the bindings.
 Comando comando(const Tasto &t, const Caratteri &utente)
 {
-    // Left and Right move by words with any modifier but Shift; the other
-    // keys do with modifiers what they do without.
-    const bool perparole = (t.modificatori & ~conmaiuscole) != 0;
-    switch (t.nome) {
-    case carattere:
-        if (t.modificatori & (conalt | conmeta | conctrl))
-            return dialt(t.carattere);
-        return inserisci;
-    case controllo:
-        return dicontrollo(t.codice, t.modificatori, utente);
-    case esc:
-        return svuota;
-    case su:
-        return precedente;
-    case giu:
-        return successiva;
-    case sinistra:
-        return perparole ? paroladietro : asinistra;
-    case destra:
-        return perparole ? parolaavanti : adestra;
-    case inizio:
-        return ainizio;
-    case fine:
-        return allafine;
-    case canc:
-        return cancella;
-    case incollainizio:
-        return incolla;
-    default:
-        return nulla;
+    const bool alt = (t.modificatori & conaltometa) != 0;
+    if (t.nome == Nome::controllo && t.codice != 0) {
+        if (t.codice == utente.cancella)
+            return alt ? Comando::tagliadietro : Comando::indietro;
+        if (!alt && t.codice == utente.uccidi)
+            return Comando::tagliainizio;
+        if (!alt && t.codice == utente.parola)
+            return Comando::tagliaspazi;
+        if (!alt && t.codice == utente.fine)
+            return Comando::finisci;
     }
+    for (const Legame &legame : legami)
+        if (tiene(legame, t))
+            return legame.comando;
+    return Comando::nulla; // Tab among them: there is nothing to complete
+}
+
+// Text goes in as typed, unless Alt, Meta or Ctrl make a key of it.
+bool ditesto(const Tasto &t)
+{
+    return t.nome == Nome::carattere && (t.modificatori & (conaltometa | conctrl)) == 0;
 }
 
 // Where the character before `k` starts, a combining mark with its letter,
@@ -280,10 +189,10 @@ Effetto scorri(Riga &riga, const Cronologia &cronologia, int verso)
     const int quale = riga.ricordo + verso;
     if (quale < -1 || quale >= static_cast<int>(cronologia.size())) {
         riga.campanello = true;
-        return cambiata;
+        return Effetto::cambiata;
     }
     richiama(riga, cronologia, quale);
-    return cambiata;
+    return Effetto::cambiata;
 }
 
 // Ctrl-R and Ctrl-S: the last earlier line (or the next later one) that
@@ -302,12 +211,12 @@ Effetto cerca(Riga &riga, const Cronologia &cronologia, int verso, bool cercava)
         if (inbyte(ricordo).find(riga.cercato) != std::string::npos) {
             richiama(riga, cronologia, k);
             riga.cercando = true;
-            return cambiata;
+            return Effetto::cambiata;
         }
     }
     riga.cercando = cercava;
     riga.campanello = true;
-    return cambiata;
+    return Effetto::cambiata;
 }
 
 // A paste keeps 4095 bytes at most; past them, the rest is dropped, and
@@ -329,25 +238,65 @@ void aggiungiincollato(Riga &riga, const Carattere &c)
 // line hold it.
 Effetto incollando(Riga &riga, const Tasto &tasto)
 {
-    if (tasto.nome == incollafine)
+    if (tasto.nome == Nome::incollafine)
         return chiudiincollato(riga);
     const bool semplice = tasto.modificatori == 0;
-    const bool fineriga = semplice && tasto.nome == controllo &&
+    const bool fineriga = semplice && tasto.nome == Nome::controllo &&
                           (tasto.codice == '\r' || tasto.codice == '\n');
     if (fineriga && riga.finoriga != (tasto.codice == '\r' ? '\n' : '\r')) {
         aggiungiincollato(riga, Carattere{{' '}, 1, 1, false});
         riga.finoriga = tasto.codice;
-        return niente;
+        return Effetto::niente;
     }
-    if (semplice && tasto.nome == carattere)
+    if (semplice && tasto.nome == Nome::carattere)
         aggiungiincollato(riga, tasto.carattere);
-    else if (semplice && tasto.nome == controllo && tasto.codice == '\t')
+    else if (semplice && tasto.nome == Nome::controllo && tasto.codice == '\t')
         aggiungiincollato(riga, Carattere{{' '}, 1, 1, false}); // words stay apart
     riga.finoriga = 0;
-    return niente;
+    return Effetto::niente;
 }
 
 } // namespace
+
+// Left and Right move by words with any modifier but Shift; the other keys
+// do with modifiers what they do without.
+const std::vector<Legame> legami = {
+    {"Left", Nome::sinistra, 0, 0, conmaiuscole, Comando::asinistra},
+    {"Right", Nome::destra, 0, 0, conmaiuscole, Comando::adestra},
+    {"Ctrl-B", Nome::controllo, 0x02, 0, dicontrollo, Comando::asinistra},
+    {"Ctrl-F", Nome::controllo, 0x06, 0, dicontrollo, Comando::adestra},
+    {"Ctrl-Left", Nome::sinistra, 0, conctrl, tutti, Comando::paroladietro},
+    {"Ctrl-Right", Nome::destra, 0, conctrl, tutti, Comando::parolaavanti},
+    {"Alt-Left", Nome::sinistra, 0, conaltometa, tutti, Comando::paroladietro},
+    {"Alt-Right", Nome::destra, 0, conaltometa, tutti, Comando::parolaavanti},
+    {"Alt-B", Nome::carattere, 'b', conaltometa | conctrl, tutti, Comando::paroladietro},
+    {"Alt-F", Nome::carattere, 'f', conaltometa | conctrl, tutti, Comando::parolaavanti},
+    {"Home", Nome::inizio, 0, 0, tutti, Comando::ainizio},
+    {"End", Nome::fine, 0, 0, tutti, Comando::allafine},
+    {"Ctrl-A", Nome::controllo, 0x01, 0, dicontrollo, Comando::ainizio},
+    {"Ctrl-E", Nome::controllo, 0x05, 0, dicontrollo, Comando::allafine},
+    {"Backspace", Nome::controllo, 0x7f, 0, dicontrollo, Comando::indietro},
+    {"Backspace", Nome::controllo, 0x08, 0, dicontrollo, Comando::indietro},
+    {"Delete", Nome::canc, 0, 0, tutti, Comando::cancella},
+    {"Ctrl-U", Nome::controllo, 0x15, 0, dicontrollo, Comando::tagliainizio},
+    {"Ctrl-K", Nome::controllo, 0x0b, 0, dicontrollo, Comando::tagliafine},
+    {"Ctrl-W", Nome::controllo, 0x17, 0, dicontrollo, Comando::tagliaspazi},
+    {"Alt-Backspace", Nome::controllo, 0x7f, conaltometa, tutti, Comando::tagliadietro},
+    {"Alt-Backspace", Nome::controllo, 0x08, conaltometa, tutti, Comando::tagliadietro},
+    {"Alt-D", Nome::carattere, 'd', conaltometa | conctrl, tutti, Comando::tagliaavanti},
+    {"Ctrl-Y", Nome::controllo, 0x19, 0, dicontrollo, Comando::rimetti},
+    {"Esc", Nome::esc, 0, 0, tutti, Comando::svuota},
+    {"Up", Nome::su, 0, 0, tutti, Comando::precedente},
+    {"Down", Nome::giu, 0, 0, tutti, Comando::successiva},
+    {"Ctrl-P", Nome::controllo, 0x10, 0, dicontrollo, Comando::precedente},
+    {"Ctrl-N", Nome::controllo, 0x0e, 0, dicontrollo, Comando::successiva},
+    {"Ctrl-R", Nome::controllo, 0x12, 0, dicontrollo, Comando::cercaindietro},
+    {"Ctrl-S", Nome::controllo, 0x13, 0, dicontrollo, Comando::cercaavanti},
+    {"Ctrl-L", Nome::controllo, 0x0c, 0, dicontrollo, Comando::ridisegna},
+    {"Ctrl-D", Nome::controllo, 0x04, 0, dicontrollo, Comando::finisci},
+    {"Enter", Nome::controllo, '\r', 0, tutti, Comando::invio},
+    {"Enter", Nome::controllo, '\n', 0, tutti, Comando::invio},
+};
 
 std::string inbyte(const Testo &testo)
 {
@@ -360,11 +309,11 @@ std::string inbyte(const Testo &testo)
 Effetto chiudiincollato(Riga &riga)
 {
     if (!riga.incollando)
-        return niente;
+        return Effetto::niente;
     riga.incollando = false;
     metti(riga, riga.incollato);
     riga.incollato.clear();
-    return cambiata;
+    return Effetto::cambiata;
 }
 
 Effetto premi(Riga &riga, Cronologia &cronologia, const Tasto &tasto,
@@ -374,87 +323,89 @@ Effetto premi(Riga &riga, Cronologia &cronologia, const Tasto &tasto,
         return incollando(riga, tasto);
     const bool cercava = riga.cercando;
     riga.cercando = false;
+    if (tasto.nome == Nome::incollainizio) {
+        riga.incollando = true;
+        riga.byteincollati = 0;
+        riga.finoriga = 0;
+        return Effetto::niente;
+    }
+    if (ditesto(tasto)) {
+        metti(riga, Testo(1, tasto.carattere));
+        return Effetto::cambiata;
+    }
     const Testo &testo = riga.testo;
     const size_t cursore = riga.cursore;
     switch (comando(tasto, caratteri)) {
-    case nulla:
+    case Comando::nulla:
         riga.cercando = cercava;
-        return niente;
-    case inserisci:
-        metti(riga, Testo(1, tasto.carattere));
-        break;
-    case invio:
-        return accettata;
-    case indietro:
+        return Effetto::niente;
+    case Comando::invio:
+        return Effetto::accettata;
+    case Comando::indietro:
         togli(riga, prima(testo, cursore), cursore);
         break;
-    case cancella:
+    case Comando::cancella:
         togli(riga, cursore, dopo(testo, cursore));
         break;
-    case asinistra:
+    case Comando::asinistra:
         riga.cursore = prima(testo, cursore);
         break;
-    case adestra:
+    case Comando::adestra:
         riga.cursore = dopo(testo, cursore);
         break;
-    case paroladietro:
+    case Comando::paroladietro:
         riga.cursore = dietro(testo, cursore, nondiparola, diparola);
         break;
-    case parolaavanti:
+    case Comando::parolaavanti:
         riga.cursore = avanti(testo, cursore);
         break;
-    case ainizio:
+    case Comando::ainizio:
         riga.cursore = 0;
         break;
-    case allafine:
+    case Comando::allafine:
         riga.cursore = testo.size();
         break;
-    case tagliainizio:
+    case Comando::tagliainizio:
         taglia(riga, 0, cursore);
         break;
-    case tagliafine:
+    case Comando::tagliafine:
         taglia(riga, cursore, testo.size());
         break;
-    case tagliaspazi:
+    case Comando::tagliaspazi:
         taglia(riga, dietro(testo, cursore, bianco, nonbianco), cursore);
         break;
-    case tagliadietro:
+    case Comando::tagliadietro:
         taglia(riga, dietro(testo, cursore, nondiparola, diparola), cursore);
         break;
-    case tagliaavanti:
+    case Comando::tagliaavanti:
         taglia(riga, cursore, avanti(testo, cursore));
         break;
-    case rimetti:
+    case Comando::rimetti:
         metti(riga, riga.tagliato);
         break;
-    case precedente:
+    case Comando::precedente:
         return scorri(riga, cronologia, 1);
-    case successiva:
+    case Comando::successiva:
         return scorri(riga, cronologia, -1);
-    case cercaindietro:
+    case Comando::cercaindietro:
         return cerca(riga, cronologia, 1, cercava);
-    case cercaavanti:
+    case Comando::cercaavanti:
         return cerca(riga, cronologia, -1, cercava);
-    case svuota:
+    case Comando::svuota:
         riga.testo.clear();
         riga.cursore = 0;
         riga.byte = 0;
         riga.ricordo = -1;
         break;
-    case ridisegna:
-        return ridisegno;
-    case finisci:
+    case Comando::ridisegna:
+        return Effetto::ridisegno;
+    case Comando::finisci:
         if (testo.empty())
-            return finita;
+            return Effetto::finita;
         togli(riga, cursore, dopo(testo, cursore));
         break;
-    case incolla:
-        riga.incollando = true;
-        riga.byteincollati = 0;
-        riga.finoriga = 0;
-        return niente;
     }
-    return cambiata;
+    return Effetto::cambiata;
 }
 
 void ricorda(Riga &riga, Cronologia &cronologia)

@@ -6,7 +6,9 @@
 // taller than the window, one row shows them scrolled sideways around the
 // cursor instead, never touching the last column. Nothing is ever written
 // above the prompt's row or left of it below.
-#include "console_posix.h"
+#include "disegno.h"
+
+#include <vector>
 
 namespace {
 

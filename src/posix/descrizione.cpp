@@ -1,20 +1,11 @@
 // The terminal's description: how it clears the screen, how the editor
 // moves over its line, and how it marks a paste, looked up once at start
 // for TERM.
-#include "console_posix.h"
+#include "descrizione.h"
 
 #include <cstring>
 
-#include <unistd.h>
-
 #include <term.h> // last: it defines macros with common names
-
-Sequenza pulizia = {};
-Sequenza incollaattiva = {};
-Sequenza incollaspenta = {};
-Sequenza tastierinoacceso = {};
-Sequenza tastierinospento = {};
-Mosse mosse = {};
 
 namespace {
 
@@ -80,52 +71,55 @@ bool vuota(const Sequenza &sequenza)
 // others without it). Bracketed paste with the entry's own strings, marked
 // as the keys are read; where it has none, as shells' editors switch it,
 // which a terminal without the mode ignores.
-bool leggi()
+bool leggi(int terminale, Descrizione &d)
 {
     int esito = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &esito) != 0)
+    if (setupterm(nullptr, terminale, &esito) != 0)
         return false;
-    pulizia = cerca("clear");
-    if (!vuota(pulizia))
-        aggiungi(pulizia, cerca("E3"));
-    mosse.su = cerca("cuu1");
-    mosse.sotto = cerca("ed");
+    d.pulizia = cerca("clear");
+    if (!vuota(d.pulizia))
+        aggiungi(d.pulizia, cerca("E3"));
+    d.mosse.su = cerca("cuu1");
+    d.mosse.sotto = cerca("ed");
     const bool am = tigetflag(const_cast<char *>("am")) > 0;
     const bool xenl = tigetflag(const_cast<char *>("xenl")) > 0;
-    mosse.margine = !am ? Margine::resta : xenl ? Margine::sospende : Margine::avvolge;
-    tastierinoacceso = cerca("smkx");
-    tastierinospento = cerca("rmkx");
-    incollaattiva = cerca("BE");
-    incollaspenta = cerca("BD");
+    d.mosse.margine = !am ? Margine::resta : xenl ? Margine::sospende : Margine::avvolge;
+    d.tastierinoacceso = cerca("smkx");
+    d.tastierinospento = cerca("rmkx");
+    d.incollaattiva = cerca("BE");
+    d.incollaspenta = cerca("BD");
     const Sequenza inizio = cerca("PS");
     const Sequenza fine = cerca("PE");
-    if (vuota(incollaattiva) && vuota(incollaspenta)) {
-        incollaattiva = nota(incollanoto);
-        incollaspenta = nota(nonincollanoto);
+    if (vuota(d.incollaattiva) && vuota(d.incollaspenta)) {
+        d.incollaattiva = nota(incollanoto);
+        d.incollaspenta = nota(nonincollanoto);
     }
-    if (vuota(incollaattiva) || vuota(incollaspenta) ||
+    if (vuota(d.incollaattiva) || vuota(d.incollaspenta) ||
         !(vuota(inizio) || uguale(inizio, inizionoto)) ||
         !(vuota(fine) || uguale(fine, finenota)))
-        senzaincollati();
+        d.incollaattiva = d.incollaspenta = Sequenza{};
     del_curterm(cur_term);
     return true;
 }
 
 } // namespace
 
-void cercadescrizione()
+Descrizione cercadescrizione(int terminale)
 {
-    if (!leggi())
-        pulizia = nota(pulizianota);
+    Descrizione descrizione = {};
+    if (!leggi(terminale, descrizione))
+        descrizione.pulizia = nota(pulizianota);
+    return descrizione;
 }
 
-void senzaincollati()
+bool disegnabile(const Descrizione &d)
 {
-    incollaattiva.lunghezza = 0;
-    incollaspenta.lunghezza = 0;
+    return !vuota(d.mosse.su) && !vuota(d.mosse.sotto) && !vuota(d.pulizia);
 }
 
-bool disegnabile()
+Sequenza unione(const Sequenza &prima, const Sequenza &dopo)
 {
-    return !vuota(mosse.su) && !vuota(mosse.sotto) && !vuota(pulizia);
+    Sequenza insieme = prima;
+    aggiungi(insieme, dopo);
+    return insieme;
 }

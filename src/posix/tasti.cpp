@@ -3,32 +3,11 @@
 // the Linux console beside it. A key the program knows acts; any other
 // sequence is consumed to its end and does nothing, so that no tail of it
 // is ever taken for text.
-#include "console_posix.h"
+#include "tasti.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
-
-namespace {
-
-enum Fase {
-    riposo,     // between keys
-    dopoesc,    // after ESC
-    csi,        // ESC [: parameters, intermediates, a final byte
-    ss3,        // ESC O: parameters and a final byte
-    console,    // ESC [ [: the Linux console's function keys
-    topo,       // ESC [ M: an old mouse report's three bytes
-    stringa,    // OSC, DCS, APC, PM, SOS: up to BEL or ST
-    stringaesc, // an ESC within the string: ST, or its end
-    multibyte,  // a character not yet whole
-};
-
-void azzera(Decodifica &d)
-{
-    d = adecodificare(d.locale);
-}
-
-} // namespace
 
 Decodifica adecodificare(locale_t (*locale)())
 {
@@ -39,32 +18,37 @@ Decodifica adecodificare(locale_t (*locale)())
 
 namespace {
 
+void azzera(Decodifica &d)
+{
+    d = adecodificare(d.locale);
+}
+
 Passo fatto(Decodifica &d, Tasto &t, Nome nome, unsigned modificatori = 0)
 {
     t = Tasto{};
     t.nome = nome;
     t.modificatori = modificatori | (d.alt ? conalt : 0);
     azzera(d);
-    return pronto;
+    return Passo::pronto;
 }
 
 Passo fattocontrollo(Decodifica &d, Tasto &t, unsigned char byte,
                      unsigned modificatori = 0)
 {
-    fatto(d, t, controllo, modificatori);
+    fatto(d, t, Nome::controllo, modificatori);
     t.codice = byte;
-    return pronto;
+    return Passo::pronto;
 }
 
 Passo fattoascii(Decodifica &d, Tasto &t, char c, unsigned modificatori = 0)
 {
-    fatto(d, t, carattere, modificatori);
+    fatto(d, t, Nome::carattere, modificatori);
     t.carattere.byte[0] = c;
     t.carattere.lunghezza = 1;
     t.carattere.larghezza = 1;
     t.carattere.alfanumerico =
         (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-    return pronto;
+    return Passo::pronto;
 }
 
 // The calls that depend on the user's characters run in the user's locale.
@@ -85,17 +69,17 @@ Passo fattocarattere(Decodifica &d, Tasto &t, wchar_t w, const char *byte,
                      size_t lunghezza, unsigned modificatori)
 {
     if (std::iswcntrl(static_cast<wint_t>(w)))
-        return fatto(d, t, nessuno);
+        return fatto(d, t, Nome::nessuno);
     const int larghezza = wcwidth(w);
     const bool alfanumerico = std::iswalnum(static_cast<wint_t>(w));
     char copia[MB_LEN_MAX];
     std::memcpy(copia, byte, lunghezza); // `byte` may be the decoder's own
-    fatto(d, t, carattere, modificatori);
+    fatto(d, t, Nome::carattere, modificatori);
     std::memcpy(t.carattere.byte, copia, lunghezza);
     t.carattere.lunghezza = static_cast<unsigned char>(lunghezza);
     t.carattere.larghezza = static_cast<signed char>(larghezza < 0 ? 1 : larghezza);
     t.carattere.alfanumerico = alfanumerico;
-    return pronto;
+    return Passo::pronto;
 }
 
 // One more byte of a character that is not ASCII. A byte that cannot
@@ -106,14 +90,14 @@ Passo continuacarattere(Decodifica &d, unsigned char byte, Tasto &t)
     const char c = static_cast<char>(byte);
     wchar_t w = 0;
     const size_t esito = std::mbrtowc(&w, &c, 1, &d.stato);
-    Passo passo = assorbito;
+    Passo passo = Passo::assorbito;
     // Room is always kept for the byte that ends it.
     if (esito == static_cast<size_t>(-2) && d.lunghezza + 1u < sizeof d.byte) {
         d.byte[d.lunghezza++] = c;
-        d.fase = multibyte;
+        d.fase = Fase::multibyte;
     } else if (esito == static_cast<size_t>(-2) || esito == static_cast<size_t>(-1)) {
-        passo = d.fase == multibyte ? ripeti : pronto;
-        fatto(d, t, nessuno);
+        passo = d.fase == Fase::multibyte ? Passo::ripeti : Passo::pronto;
+        fatto(d, t, Nome::nessuno);
     } else {
         d.byte[d.lunghezza++] = c;
         passo = fattocarattere(d, t, w, d.byte, d.lunghezza, 0);
@@ -132,7 +116,7 @@ Passo altrachiave(Decodifica &d, Tasto &t, unsigned codice, unsigned modificator
     case 9:
         return fattocontrollo(d, t, '\t', modificatori);
     case 27:
-        return fatto(d, t, esc, modificatori);
+        return fatto(d, t, Nome::esc, modificatori);
     case 127:
     case 8:
         return fattocontrollo(d, t, static_cast<unsigned char>(codice), modificatori);
@@ -152,7 +136,7 @@ Passo altrachiave(Decodifica &d, Tasto &t, unsigned codice, unsigned modificator
     // Kitty's own keys (the keypad, media keys) sit in the private use area.
     if (codice < 0x20 || codice == 0x7f || (codice >= 0xd800 && codice <= 0xdfff) ||
         (codice >= 0xe000 && codice <= 0xf8ff) || codice > 0x10ffff)
-        return fatto(d, t, nessuno);
+        return fatto(d, t, Nome::nessuno);
     if (codice < 0x80)
         return fattoascii(d, t, static_cast<char>(codice), modificatori);
     const locale_t prima = entra(d);
@@ -160,7 +144,7 @@ Passo altrachiave(Decodifica &d, Tasto &t, unsigned codice, unsigned modificator
     std::mbstate_t stato = {};
     const size_t lunghezza = std::wcrtomb(byte, static_cast<wchar_t>(codice), &stato);
     const Passo passo = lunghezza == static_cast<size_t>(-1)
-                            ? fatto(d, t, nessuno)
+                            ? fatto(d, t, Nome::nessuno)
                             : fattocarattere(d, t, static_cast<wchar_t>(codice), byte,
                                              lunghezza, modificatori);
     esci(prima);
@@ -173,22 +157,22 @@ Passo tilde(Decodifica &d, Tasto &t, unsigned numero, unsigned modificatori)
     switch (numero) {
     case 1:
     case 7:
-        return fatto(d, t, inizio, modificatori);
+        return fatto(d, t, Nome::inizio, modificatori);
     case 4:
     case 8:
-        return fatto(d, t, fine, modificatori);
+        return fatto(d, t, Nome::fine, modificatori);
     case 3:
-        return fatto(d, t, canc, modificatori);
+        return fatto(d, t, Nome::canc, modificatori);
     case 200:
-        return fatto(d, t, incollainizio);
+        return fatto(d, t, Nome::incollainizio);
     case 201:
-        return fatto(d, t, incollafine);
+        return fatto(d, t, Nome::incollafine);
     case 27:
         if (d.quanti >= 3)
             return altrachiave(d, t, d.parametri[2], modificatori, 0);
-        return fatto(d, t, nessuno);
+        return fatto(d, t, Nome::nessuno);
     default:
-        return fatto(d, t, nessuno);
+        return fatto(d, t, Nome::nessuno);
     }
 }
 
@@ -199,22 +183,22 @@ Nome cursore(unsigned char finale)
     switch (finale) {
     case 'A':
     case 'a':
-        return su;
+        return Nome::su;
     case 'B':
     case 'b':
-        return giu;
+        return Nome::giu;
     case 'C':
     case 'c':
-        return destra;
+        return Nome::destra;
     case 'D':
     case 'd':
-        return sinistra;
+        return Nome::sinistra;
     case 'H':
-        return inizio;
+        return Nome::inizio;
     case 'F':
-        return fine;
+        return Nome::fine;
     default:
-        return nessuno;
+        return Nome::nessuno;
     }
 }
 
@@ -227,26 +211,26 @@ unsigned modificatore(const Decodifica &d, int k)
 Passo finalecsi(Decodifica &d, Tasto &t, unsigned char finale)
 {
     if (d.segreto)
-        return fatto(d, t, nessuno);
+        return fatto(d, t, Nome::nessuno);
     const unsigned numero = d.quanti >= 1 ? d.parametri[0] : 0;
     const unsigned modificatori = modificatore(d, 1);
     const bool solonumero = d.quanti == 1;
-    if (cursore(finale) != nessuno) // rxvt's lowercase: with Shift
+    if (cursore(finale) != Nome::nessuno) // rxvt's lowercase: with Shift
         return fatto(d, t, cursore(finale), finale >= 'a' ? conmaiuscole : modificatori);
     switch (finale) {
     case '~':
         return tilde(d, t, numero, modificatori);
     case '^':
-        return solonumero ? tilde(d, t, numero, conctrl) : fatto(d, t, nessuno);
+        return solonumero ? tilde(d, t, numero, conctrl) : fatto(d, t, Nome::nessuno);
     case '$': // only after a lone number
         return tilde(d, t, numero, conmaiuscole);
     case '@':
         return solonumero ? tilde(d, t, numero, conctrl | conmaiuscole)
-                          : fatto(d, t, nessuno);
+                          : fatto(d, t, Nome::nessuno);
     case 'u':
         return altrachiave(d, t, numero, modificatori, d.alternato);
     default:
-        return fatto(d, t, nessuno);
+        return fatto(d, t, Nome::nessuno);
     }
 }
 
@@ -256,7 +240,7 @@ Passo finaless3(Decodifica &d, Tasto &t, unsigned char finale)
 {
     const unsigned modificatori = d.quanti >= 2 ? modificatore(d, 1) : modificatore(d, 0);
     const char tastierino[] = "*+,-./0123456789"; // j to y
-    if (cursore(finale) != nessuno)               // rxvt's lowercase: with Ctrl
+    if (cursore(finale) != Nome::nessuno)         // rxvt's lowercase: with Ctrl
         return fatto(d, t, cursore(finale), finale >= 'a' ? conctrl : modificatori);
     switch (finale) {
     case 'M':
@@ -266,7 +250,7 @@ Passo finaless3(Decodifica &d, Tasto &t, unsigned char finale)
     default:
         if (finale >= 'j' && finale <= 'y')
             return fattoascii(d, t, tastierino[finale - 'j']);
-        return fatto(d, t, nessuno);
+        return fatto(d, t, Nome::nessuno);
     }
 }
 
@@ -298,17 +282,17 @@ Passo incsi(Decodifica &d, unsigned char byte, Tasto &t)
 {
     const bool appenainiziata = d.quanti == 0 && !d.segreto;
     if (appenainiziata && byte == '[') {
-        d.fase = console;
-        return assorbito;
+        d.fase = Fase::console;
+        return Passo::assorbito;
     }
     if (appenainiziata && byte == 'M') {
-        d.fase = topo;
+        d.fase = Fase::topo;
         d.restano = 3;
-        return assorbito;
+        return Passo::assorbito;
     }
     if (byte >= 0x30 && byte <= 0x3f) {
         parametro(d, byte);
-        return assorbito;
+        return Passo::assorbito;
     }
     // rxvt ends a key with $ after its number: elsewhere $ is an
     // intermediate, as in a DECRPM reply, which has two parameters.
@@ -316,54 +300,54 @@ Passo incsi(Decodifica &d, unsigned char byte, Tasto &t)
         return finalecsi(d, t, byte);
     if (byte >= 0x20 && byte <= 0x2f) {
         d.segreto = true;
-        return assorbito;
+        return Passo::assorbito;
     }
     if (byte >= 0x40 && byte <= 0x7e)
         return finalecsi(d, t, byte);
-    fatto(d, t, nessuno); // cut short by a byte that has no place in it
-    return ripeti;
+    fatto(d, t, Nome::nessuno); // cut short by a byte that has no place in it
+    return Passo::ripeti;
 }
 
 Passo inss3(Decodifica &d, unsigned char byte, Tasto &t)
 {
     if ((byte >= '0' && byte <= '9') || byte == ';') {
         parametro(d, byte);
-        return assorbito;
+        return Passo::assorbito;
     }
     if (byte >= 0x40 && byte <= 0x7e)
         return finaless3(d, t, byte);
-    fatto(d, t, nessuno);
-    return ripeti;
+    fatto(d, t, Nome::nessuno);
+    return Passo::ripeti;
 }
 
 Passo dopoescape(Decodifica &d, unsigned char byte, Tasto &t)
 {
     switch (byte) {
     case '[':
-        d.fase = csi;
-        return assorbito;
+        d.fase = Fase::csi;
+        return Passo::assorbito;
     case 'O':
-        d.fase = ss3;
-        return assorbito;
+        d.fase = Fase::ss3;
+        return Passo::assorbito;
     case ']':
     case 'P':
     case '_':
     case '^':
     case 'X':
-        d.fase = stringa;
-        return assorbito;
+        d.fase = Fase::stringa;
+        return Passo::assorbito;
     case 0x1b:
         // ESC ESC: Alt with the key that follows, as rxvt sends it.
         if (!d.alt) {
             d.alt = true;
-            return assorbito;
+            return Passo::assorbito;
         }
-        fatto(d, t, esc);
-        return ripeti;
+        fatto(d, t, Nome::esc);
+        return Passo::ripeti;
     default:
         // Alt with a key.
         d.alt = true;
-        d.fase = riposo;
+        d.fase = Fase::riposo;
         return avanza(d, byte, t);
     }
 }
@@ -373,42 +357,42 @@ Passo dopoescape(Decodifica &d, unsigned char byte, Tasto &t)
 Passo avanza(Decodifica &d, unsigned char byte, Tasto &t)
 {
     switch (d.fase) {
-    case dopoesc:
+    case Fase::dopoesc:
         return dopoescape(d, byte, t);
-    case csi:
+    case Fase::csi:
         return incsi(d, byte, t);
-    case ss3:
+    case Fase::ss3:
         return inss3(d, byte, t);
-    case console:
+    case Fase::console:
         if (byte >= 0x40 && byte <= 0x7e)
-            return fatto(d, t, nessuno);
-        fatto(d, t, nessuno);
-        return ripeti;
-    case topo:
+            return fatto(d, t, Nome::nessuno);
+        fatto(d, t, Nome::nessuno);
+        return Passo::ripeti;
+    case Fase::topo:
         if (--d.restano > 0)
-            return assorbito;
-        return fatto(d, t, nessuno);
-    case stringa:
+            return Passo::assorbito;
+        return fatto(d, t, Nome::nessuno);
+    case Fase::stringa:
         if (byte == 0x1b)
-            d.fase = stringaesc;
+            d.fase = Fase::stringaesc;
         else if (byte == 0x07 || byte == 0x18 || byte == 0x1a) // BEL, CAN, SUB
-            return fatto(d, t, nessuno);
-        return assorbito;
-    case stringaesc:
+            return fatto(d, t, Nome::nessuno);
+        return Passo::assorbito;
+    case Fase::stringaesc:
         if (byte == '\\')
-            return fatto(d, t, nessuno);
+            return fatto(d, t, Nome::nessuno);
         // The string is over, and the ESC starts a key of its own.
-        fatto(d, t, nessuno);
-        d.fase = dopoesc;
-        return ripeti;
-    case multibyte:
+        fatto(d, t, Nome::nessuno);
+        d.fase = Fase::dopoesc;
+        return Passo::ripeti;
+    case Fase::multibyte:
         return continuacarattere(d, byte, t);
     default:
         break;
     }
     if (byte == 0x1b) {
-        d.fase = dopoesc;
-        return assorbito;
+        d.fase = Fase::dopoesc;
+        return Passo::assorbito;
     }
     if (byte < 0x20 || byte == 0x7f)
         return fattocontrollo(d, t, byte);
@@ -419,18 +403,18 @@ Passo avanza(Decodifica &d, unsigned char byte, Tasto &t)
 
 bool scadenza(Decodifica &d, Tasto &t)
 {
-    if (d.fase == riposo)
+    if (d.fase == Fase::riposo)
         return false;
-    fatto(d, t, d.fase == dopoesc ? esc : nessuno);
+    fatto(d, t, d.fase == Fase::dopoesc ? Nome::esc : Nome::nessuno);
     return true;
 }
 
 bool aperto(const Decodifica &d)
 {
-    return d.fase != riposo;
+    return d.fase != Fase::riposo;
 }
 
 bool instringa(const Decodifica &d)
 {
-    return d.fase == stringa || d.fase == stringaesc;
+    return d.fase == Fase::stringa || d.fase == Fase::stringaesc;
 }

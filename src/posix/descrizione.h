@@ -1,0 +1,48 @@
+// The terminal's description: how it clears the screen, how the editor
+// moves over its line, and what it is told while the program reads keys,
+// as terminfo gives them for TERM.
+#ifndef CIFRARIO_DESCRIZIONE_H
+#define CIFRARIO_DESCRIZIONE_H
+
+#include <cstddef>
+
+// A control string of the terminal's, copied out of its description.
+struct Sequenza {
+    char byte[64];
+    size_t lunghezza;
+};
+
+// What a character written in the last column does to the cursor.
+enum class Margine {
+    resta,    // it stays there (no am)
+    avvolge,  // it goes to the next row at once (am without xenl)
+    sospende, // it waits there, for the next character to wrap (am and xenl)
+};
+
+// What the line editor needs of the terminal to draw a line again.
+struct Mosse {
+    Sequenza su;    // the cursor up a row
+    Sequenza sotto; // the screen cleared from the cursor down
+    Margine margine;
+};
+
+// Each string empty where the terminal lacks it.
+struct Descrizione {
+    Sequenza pulizia;          // clear the screen (and its scrollback)
+    Sequenza incollaattiva;    // bracketed paste on
+    Sequenza incollaspenta;    // and off
+    Sequenza tastierinoacceso; // the keys as the description gives them
+    Sequenza tastierinospento; // and as the terminal had them
+    Mosse mosse;
+};
+
+// The description of TERM for the terminal `terminale`.
+Descrizione cercadescrizione(int terminale);
+
+// Whether the editor can draw its line on the terminal described.
+bool disegnabile(const Descrizione &descrizione);
+
+// `prima`, then `dopo`, as far as a string holds them.
+Sequenza unione(const Sequenza &prima, const Sequenza &dopo);
+
+#endif

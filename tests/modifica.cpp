@@ -1,0 +1,189 @@
+// The editing loop without a terminal: keys, window sizes, stops and
+// failures come from a table through the loop's seam, and the bytes it
+// writes are checked, write by write.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "modifica.h"
+#include "nomi.h"
+#include "tastiera.h"
+
+namespace {
+
+// What the terminal does next: keys typed, or what wakes the wait instead;
+// and, from then on, its window's size, where it changes.
+struct Evento {
+    Risveglio risveglio;
+    std::string tasti; // for Risveglio::tasto
+    Finestra finestra = {0, 0};
+};
+
+Evento tasti(const std::string &byte)
+{
+    return {Risveglio::tasto, byte};
+}
+
+// The terminal the seam reaches, while a row runs.
+struct Finto {
+    std::deque<Evento> eventi;
+    std::deque<Tasto> pronti; // keys typed and not yet read
+    Finestra finestra = {24, 80};
+    std::vector<std::string> scritti;
+    size_t guasta = 0; // the write, counted from 1, that fails; 0 none
+    int letture = 0;
+};
+
+Finto finto;
+
+Risveglio leggi(bool, Tasto &tasto)
+{
+    finto.letture++;
+    while (finto.pronti.empty()) {
+        if (finto.eventi.empty())
+            return Risveglio::chiuso;
+        const Evento evento = finto.eventi.front();
+        finto.eventi.pop_front();
+        if (evento.finestra.righe > 0)
+            finto.finestra = evento.finestra;
+        if (evento.risveglio != Risveglio::tasto)
+            return evento.risveglio;
+        decodifica({evento.tasti}, utf8,
+                   [](const Tasto &t) { finto.pronti.push_back(t); });
+    }
+    tasto = finto.pronti.front();
+    finto.pronti.pop_front();
+    return Risveglio::tasto;
+}
+
+bool scrivi(const std::string &byte)
+{
+    finto.scritti.push_back(byte);
+    return finto.scritti.size() != finto.guasta;
+}
+
+Finestra misura()
+{
+    return finto.finestra;
+}
+
+std::string schermata()
+{
+    return "<P>schermo\n";
+}
+
+const Canali canali = {leggi,
+                       scrivi,
+                       misura,
+                       schermata,
+                       {{"<su>", 4}, {"<J>", 3}, Margine::sospende},
+                       {0x7f, 0x15, 0x17, 0x04}};
+
+struct Giro {
+    const char *nome;
+    std::vector<Evento> eventi;
+    size_t guasta;      // the write that fails, from 1; 0 none
+    bool letta;         // a line came
+    std::string parola; // and this is it
+    std::vector<std::string> scritti;
+};
+
+class Giri : public testing::TestWithParam<Giro> {};
+
+TEST_P(Giri, OgniScritturaEQuellaAttesa)
+{
+    const Giro &giro = GetParam();
+    finto = Finto{};
+    finto.eventi.assign(giro.eventi.begin(), giro.eventi.end());
+    finto.guasta = giro.guasta;
+    Riga riga;
+    Cronologia cronologia;
+    std::string letta;
+    EXPECT_EQ(modifica(canali, "prima\n", "P> ", riga, cronologia, letta), giro.letta);
+    EXPECT_EQ(letta, giro.parola);
+    EXPECT_EQ(finto.scritti, giro.scritti);
+    // After a failed write no key more is read.
+    if (giro.guasta > 0) {
+        EXPECT_EQ(finto.letture, static_cast<int>(giro.guasta) - 1);
+    }
+}
+
+const std::string inizio = "prima\n\r<J>P> ";
+
+const Giro giri[] = {
+    {"una_riga",
+     {tasti("ab\r")},
+     0,
+     true,
+     "ab",
+     {inizio, "\r<J>P> a", "\r<J>P> ab", "\r<J>P> ab\r\n"}},
+    // Keys that change nothing draw nothing.
+    {"un_tasto_senza_uso_non_scrive",
+     {tasti("a\x1b[15~\r")},
+     0,
+     true,
+     "a",
+     {inizio, "\r<J>P> a", "\r<J>P> a\r\n"}},
+    {"ctrl_l_ridisegna_lo_schermo",
+     {tasti("a\x0c\r")},
+     0,
+     true,
+     "a",
+     {inizio, "\r<J>P> a", "<P>schermo\n\r<J>P> a", "\r<J>P> a\r\n"}},
+    // A window that changed size with no signal shows at the next key.
+    {"finestra_cambiata_a_meta_riga",
+     {tasti("ab"), {Risveglio::tasto, "c", {24, 4}}, tasti("\r")},
+     0,
+     true,
+     "abc",
+     {inizio, "\r<J>P> a", "\r<J>P> ab", "<P>schermo\n\r<J>P> abc",
+      "\r<su><J>P> abc\r\n"}},
+    {"nuova_misura_annunciata",
+     {tasti("ab"), {Risveglio::ridimensionamento, "", {24, 40}}, tasti("\r")},
+     0,
+     true,
+     "ab",
+     {inizio, "\r<J>P> a", "\r<J>P> ab", "<P>schermo\n\r<J>P> ab", "\r<J>P> ab\r\n"}},
+    // After a stop and a continue, the shell has written over the screen.
+    {"ripresa_dopo_uno_stop",
+     {tasti("ab"), {Risveglio::ripresa, ""}, tasti("\x02\r")},
+     0,
+     true,
+     "ab",
+     {inizio, "\r<J>P> a", "\r<J>P> ab", "<P>schermo\n\r<J>P> ab", "\r<J>P> ab\rP> a",
+      "\r<J>P> ab\r\n"}},
+    {"fine_dell_ingresso_a_meta_riga",
+     {tasti("ab"), {Risveglio::chiuso, ""}},
+     0,
+     false,
+     "",
+     {inizio, "\r<J>P> a", "\r<J>P> ab"}},
+    {"ctrl_d_su_una_riga_vuota", {tasti("\x04")}, 0, false, "", {inizio}},
+    {"la_prima_scrittura_fallisce", {tasti("ab\r")}, 1, false, "", {inizio}},
+    {"una_scrittura_a_meta_fallisce",
+     {tasti("abc\r")},
+     3,
+     false,
+     "",
+     {inizio, "\r<J>P> a", "\r<J>P> ab"}},
+    {"la_scrittura_finale_fallisce",
+     {tasti("a\r")},
+     3,
+     false,
+     "",
+     {inizio, "\r<J>P> a", "\r<J>P> a\r\n"}},
+    // A paste whose end mark never came goes in once the wait runs out.
+    {"incollato_senza_marca_di_fine",
+     {tasti("\x1b[200~ab"), {Risveglio::scaduto, ""}, tasti("\r")},
+     0,
+     true,
+     "ab",
+     {inizio, "\r<J>P> ab", "\r<J>P> ab\r\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seam, Giri, testing::ValuesIn(giri),
+                         testing::PrintToStringParamName());
+
+} // namespace
