@@ -1,6 +1,5 @@
 #include "schermate.h"
 
-#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -24,26 +23,40 @@ size_t byteutf8(unsigned char c)
                                     : 0;
 }
 
+// Whether `c` can be the byte after the lead byte `testa`: some leads take
+// fewer, so that no character is written long, none is a surrogate, and
+// none lies past U+10FFFF.
+bool secondo(unsigned char testa, unsigned char c)
+{
+    const unsigned char minimo = testa == 0xe0 ? 0xa0 : testa == 0xf0 ? 0x90 : 0x80;
+    const unsigned char massimo = testa == 0xed ? 0x9f : testa == 0xf4 ? 0x8f : 0xbf;
+    return c >= minimo && c <= massimo;
+}
+
 // A character the cut at 49 bytes would split is left out whole: its lead
 // byte, and the rest of it, which the line still holds. Every other byte is
 // the user's, and stays.
 void interi(char testo[])
 {
-    const size_t fine = std::strlen(testo);
+    const size_t fine = lunghezzatesto - 1; // the cut, whatever NUL the line holds
     size_t primo = fine;
     while (primo > 0 && fine - primo < 3 && diseguito(testo[primo - 1]))
         primo--;
     if (primo == 0)
         return;
     const size_t inizio = primo - 1;
-    const size_t lunghezza = byteutf8(testo[inizio]);
+    const unsigned char testa = static_cast<unsigned char>(testo[inizio]);
+    const size_t lunghezza = byteutf8(testa);
+    if (lunghezza <= fine - inizio)
+        return;
+    // The character's bytes, those before the cut and those after it.
+    unsigned char byte[4] = {testa};
     size_t presenti = fine - inizio;
-    while (presenti < lunghezza &&
-           diseguito(static_cast<unsigned char>(std::cin.peek()))) {
-        std::cin.get();
-        presenti++;
-    }
-    if (lunghezza > fine - inizio && presenti == lunghezza)
+    for (size_t k = 1; k < presenti; k++)
+        byte[k] = static_cast<unsigned char>(testo[inizio + k]);
+    while (presenti < lunghezza && diseguito(static_cast<unsigned char>(std::cin.peek())))
+        byte[presenti++] = static_cast<unsigned char>(std::cin.get());
+    if (presenti == lunghezza && secondo(testa, byte[1]))
         testo[inizio] = '\0';
 }
 

@@ -100,6 +100,12 @@ void Terminale::avvia(const Opzioni &opzioni)
         iniziali.c_cc[quale] = valore;
     ASSERT_EQ(tcsetattr(schiavo, TCSANOW, &iniziali), 0);
     ASSERT_EQ(tcgetattr(schiavo, &iniziali), 0);
+    if (opzioni.grezzo) {
+        termios grezzi = iniziali;
+        grezzi.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+        grezzi.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+        ASSERT_EQ(tcsetattr(schiavo, TCSANOW, &grezzi), 0);
+    }
     int estremi[2] = {-1, -1};
     if (opzioni.uscitainuntubo) {
         ASSERT_EQ(pipe(estremi), 0) << std::strerror(errno);
@@ -233,6 +239,8 @@ void Terminale::diventaprogramma(const Opzioni &opzioni, int uscita, int ingress
     for (int fd : {schiavo, uscita, ingresso})
         if (fd > STDERR_FILENO)
             close(fd);
+    if (opzioni.senzaingresso)
+        close(STDIN_FILENO);
     for (int segnale : opzioni.ignorati)
         signal(segnale, SIG_IGN);
     // The clear follows the terminal type, and the transcripts hold xterm's.

@@ -61,8 +61,12 @@ struct Opzioni {
     bool uscitainuntubo = false;    // its standard output goes to a pipe
     const char *ingresso = nullptr; // its standard input: a pipe holding this
     bool sfondo = false;            // started in the background
-    bool orfano = false;       // leads its own session, as a terminal's command: no shell
-    std::vector<int> ignorati; // signals it inherits as ignored
+    bool orfano = false; // leads its own session, as a terminal's command: no shell
+    bool senzaingresso = false; // its standard input closed
+    // It finds the terminal in a shell editor's raw mode; `iniziali` are the
+    // settings the shell goes back to.
+    bool grezzo = false;
+    std::vector<int> ignorati;       // signals it inherits as ignored
     const char *terminale = "xterm"; // TERM, or none when null
     unsigned short righe = 24;       // the window's size
     unsigned short colonne = 80;

@@ -242,6 +242,15 @@ const Taglio tagli[] = {
     // A lead byte whose character the line does not go on with.
     {"testa_senza_seguito", "C.UTF-8", 48, "\xc3", 1},
     {"testa_di_tre_con_un_solo_seguito", "C.UTF-8", 48, "\xe2\x82", 1},
+    // Bytes that make no character: a surrogate, a character written long,
+    // one past U+10FFFF.
+    {"surrogato_a_cavallo", "C.UTF-8", 47, "\xed\xa0\x80", 2},
+    {"troppo_lungo_a_cavallo", "C.UTF-8", 47, "\xe0\x80\x80", 2},
+    {"oltre_10ffff_a_cavallo", "C.UTF-8", 46, "\xf4\x90\x80\x80", 3},
+    // A NUL ends the word shown, and the cut is at byte 49 all the same: a
+    // lead byte before the NUL is no character cut.
+    {"nul_prima_del_taglio", "C.UTF-8", 3,
+     "\xc3" + std::string(1, '\0') + std::string(44, 'b') + "\xa8", 1},
     {"due_byte_in_c", "C", 48, e, 1},
     {"tre_byte_in_c", "C", 47, euro, 2},
     {"quattro_byte_senza_locale", nullptr, 46, faccina, 3},

@@ -1060,6 +1060,68 @@ TEST_F(Terminale, SenzaUnaShellCtrlZNonLoFerma)
     comeprima(iniziali, impostazioni());
 }
 
+// A stop from outside, which the program cannot see coming, and fg: the
+// keypad's mode and bracketed paste are switched on again, whatever the
+// shell did with them meanwhile (bash's fg turns paste off).
+TEST_F(Terminale, DopoUnoStopDaFuoriIModiTornano)
+{
+    ASSERT_NO_FATAL_FAILURE(allaparola());
+    digita("ab");
+    ASSERT_TRUE(tuttoletto());
+    ASSERT_NO_FATAL_FAILURE(segnala(SIGSTOP));
+    ASSERT_TRUE(fermato());
+    ancora();
+    tutto.clear();
+    ASSERT_NO_FATAL_FAILURE(riprendi());
+    ASSERT_TRUE(alleditor());
+    ancora();
+    if (marcato()) {
+        EXPECT_TRUE(incollaaccesa(tutto)) << "bracketed paste not on again: " << tutto;
+    }
+    EXPECT_NE(tutto.find(accenditastierino), std::string::npos)
+        << "the keypad's mode not on again: " << tutto;
+    digita("cd\r");
+    aspetta(eco + std::string("abcd\r\n"));
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+}
+
+// Started in the background while the shell's own editor had the terminal
+// raw, the program takes the settings as they are once it is in the
+// foreground, and leaves them so: not the shell's raw ones.
+TEST_F(Terminale, InSecondoPianoPrendeIModiQuandoHaIlTerminale)
+{
+    Opzioni opzioni;
+    opzioni.sfondo = true;
+    opzioni.grezzo = true;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    ASSERT_TRUE(fermato()) << "a read in the background did not stop it";
+    EXPECT_EQ(fermatoda, SIGTTOU);
+    // The shell's editor is done: its cooked settings are back, then fg.
+    ASSERT_EQ(tcsetattr(schiavo, TCSANOW, &iniziali), 0);
+    ASSERT_NO_FATAL_FAILURE(riprendi());
+    aspetta(finemenu);
+    ASSERT_TRUE(alleditor());
+    digita("e\r");
+    aspetta(pausa);
+    digita("k");
+    finisceconsuccesso();
+    comeprima(iniziali, impostazioni());
+}
+
+// With standard input closed, the controlling terminal the pause opens
+// does not take its place: reading fails, and the program says so.
+TEST_F(Terminale, SenzaIngressoIlTerminaleNonNePrendeIlPosto)
+{
+    Opzioni opzioni;
+    opzioni.senzaingresso = true;
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta("cifrario: impossibile leggere l'ingresso");
+    const int stato = fine();
+    ASSERT_TRUE(WIFEXITED(stato)) << "wait status " << stato;
+    EXPECT_EQ(WEXITSTATUS(stato), 1);
+    comeprima(iniziali, impostazioni());
+}
+
 // Continued in the background (bg), the program touches nothing of the
 // terminal, a new window size included; stopped again by reading there and
 // brought back (fg) after the shell took what was typed, it draws its

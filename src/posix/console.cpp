@@ -26,13 +26,19 @@ bool interminale = false; // keys are read from a terminal
 // The terminal a pause takes its key from: standard input, or, where that is
 // a pipe or a file and a person watches the output, the controlling
 // terminal; the input stays the program's. None without either.
-int terminaletasti(bool uscitaterminale)
+int terminaletasti(bool ingressoterminale, bool uscitaterminale)
 {
-    if (isatty(STDIN_FILENO))
+    if (ingressoterminale)
         return STDIN_FILENO;
     if (!uscitaterminale)
         return -1;
-    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int aperto = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (aperto < 0 || aperto > STDERR_FILENO)
+        return aperto;
+    // A standard stream was closed: the terminal must not take its place.
+    const int altrove = fcntl(aperto, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(aperto);
+    return altrove;
 }
 
 // Consumes one key, whatever number of bytes it sends: a key press, a
@@ -70,6 +76,7 @@ void untasto(const std::string &riga)
 void apriconsole()
 {
     // Only a terminal is cleared: a file or a pipe gets the text alone.
+    const bool ingressoterminale = isatty(STDIN_FILENO);
     const bool uscitaterminale = isatty(STDOUT_FILENO);
     Descrizione descrizione = {};
     if (uscitaterminale)
@@ -78,7 +85,7 @@ void apriconsole()
     // The marks around a paste belong where the editor draws.
     if (!editabile)
         descrizione.incollaattiva = descrizione.incollaspenta = Sequenza{};
-    const int tasti = terminaletasti(uscitaterminale);
+    const int tasti = terminaletasti(ingressoterminale, uscitaterminale);
     interminale =
         tasti >= 0 &&
         apriterminale(tasti,
@@ -92,7 +99,7 @@ void apriconsole()
     if (uscitaterminale)
         aprischermo(STDOUT_FILENO, descrizione.pulizia);
     // The reader's echo belongs on a screen, not in a redirected output.
-    if (!isatty(STDIN_FILENO))
+    if (!ingressoterminale)
         apririghe(Lettura::tubo, descrizione.mosse);
     else if (uscitaterminale && editabile)
         apririghe(Lettura::editore, descrizione.mosse);

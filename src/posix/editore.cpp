@@ -25,9 +25,12 @@ bool tiene(const Legame &legame, const Tasto &t)
     if (t.nome == Nome::carattere &&
         (t.carattere.lunghezza != 1 || (t.carattere.byte[0] | 0x20) != legame.codice))
         return false;
-    if (legame.almeno != 0 && (t.modificatori & legame.almeno) == 0)
+    // What else a terminal may report (Num Lock, kitty's Super) counts for
+    // nothing here.
+    const unsigned modificatori = t.modificatori & tutti;
+    if (legame.almeno != 0 && (modificatori & legame.almeno) == 0)
         return false;
-    return (t.modificatori & ~(legame.almeno | legame.anche)) == 0;
+    return (modificatori & ~(legame.almeno | legame.anche)) == 0;
 }
 
 // The user's own characters first, as stty set them; then the bindings.

@@ -172,6 +172,7 @@ extern "C" void continua(int)
 {
     const int errore = errno;
     if (cambiato && inprimopiano()) {
+        acceso = 0; // the keypad's mode and paste as well: fg in bash turns paste off
         riprendi();
         continuato = 1;
     }
@@ -302,6 +303,16 @@ int tastiera()
 void tienitasti(bool perriga)
 {
     conisegnalitenuti([perriga] {
+        // The settings as they are now, not as they were at the start: a
+        // job started in the background found the shell's own there. In the
+        // background the kernel stops the job at the first call that could
+        // change the terminal: here a drain, which changes nothing, so that
+        // they are read once the job is in the foreground.
+        if (!cambiato) {
+            if (!inprimopiano())
+                tcdrain(tasti);
+            tcgetattr(tasti, &originale);
+        }
         attivo = originale;
         attivo.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         if (perriga) {

@@ -132,7 +132,10 @@ void attenditasto()
     if (!GetConsoleMode(tastiera, &modotastiera))
         return;
     SetConsoleCtrlHandler(interrotto, TRUE);
-    SetConsoleMode(tastiera, (modotastiera & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
+    // Each key one event: in the terminal's own input mode an arrow comes
+    // as the several characters of its sequence.
+    SetConsoleMode(tastiera, (modotastiera & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                               ENABLE_VIRTUAL_TERMINAL_INPUT)) |
                                  ENABLE_PROCESSED_INPUT);
     for (;;) {
         INPUT_RECORD evento;
