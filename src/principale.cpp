@@ -53,6 +53,7 @@ void menu()
         termina();
     if (!std::cin)
         finescelte();
+    restodelcarattere(scelta);
     scelta = minuscola(scelta);
 }
 

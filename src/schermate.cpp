@@ -71,7 +71,12 @@ void leggiparola(const char intestazione[])
     pulisci();
     std::cout << intestazione;
     std::cout << "\n\n\n\tInserisci una parola : ";
-    std::cin.ignore(); // the line end the menu's choice left pending
+    // The line end the menu's choice left pending, or whatever character
+    // stands there instead.
+    const int scartato = std::cin.peek();
+    std::cin.ignore();
+    if (scartato != EOF)
+        restodelcarattere(static_cast<char>(scartato));
     std::cin.getline(parola, lunghezzatesto);
     // Failing with nothing else wrong means 49 characters were stored before
     // the line ended: the rest is dropped as it streams past, however long.
@@ -86,6 +91,18 @@ void leggiparola(const char intestazione[])
 }
 
 } // namespace
+
+void restodelcarattere(char primo)
+{
+    const unsigned char testa = static_cast<unsigned char>(primo);
+    const size_t lunghezza = testoutf8() ? byteutf8(testa) : 0;
+    for (size_t k = 1; k < lunghezza; k++) {
+        const int c = std::cin.peek();
+        if (c == EOF || !(k == 1 ? secondo(testa, c) : diseguito(c)))
+            return;
+        std::cin.ignore();
+    }
+}
 
 void criptatura()
 {

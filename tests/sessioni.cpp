@@ -112,8 +112,6 @@ const Sessione sessioni[] = {
     {"esci_ignora_il_resto", "e\nc\nciao\n", menu + chiusura},
     {"carattere_nul_come_scelta", std::string("\0\ne\n", 4),
      menu + nonvalida + menu + chiusura},
-    {"byte_alto_come_scelta", "\xc3\xa8\ne\n",
-     menu + nonvalida + menu + nonvalida + menu + chiusura},
 };
 
 // Whole sessions that hold for any shift: each letter and its image.
@@ -134,6 +132,57 @@ INSTANTIATE_TEST_SUITE_P(Spostamento, Sessioni, testing::ValuesIn(derivate),
                          testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(Copioni, Sessioni, testing::ValuesIn(sessioni),
+                         testing::PrintToStringParamName());
+
+// In UTF-8 the menu's choice and the character dropped after it are taken
+// whole, as far as their bytes make one; in another encoding a byte is a
+// character. The words hold no letters, so any shift gives the same.
+struct Scelta {
+    const char *nome;
+    const char *codifica; // LANG
+    std::string ingresso;
+    std::string uscita;
+};
+
+class Scelte : public testing::TestWithParam<Scelta> {};
+
+TEST_P(Scelte, NessunCarattereSpezzato)
+{
+    const Scelta &s = GetParam();
+    Avvio avvio;
+    avvio.ingresso = unavolta(s.ingresso);
+    avvio.codifica = s.codifica;
+    const Esito esito = esegui(avvio);
+    ASSERT_TRUE(esito.terminato) << racconta(esito);
+    EXPECT_EQ(esito.stato, 0);
+    EXPECT_EQ(esito.uscita, s.uscita);
+}
+
+const Scelta scelte[] = {
+    {"due_byte_come_scelta", "C.UTF-8", "\xc3\xa8\ne\n",
+     menu + nonvalida + menu + chiusura},
+    {"tre_byte_come_scelta", "C.UTF-8", "\xe2\x82\xac\ne\n",
+     menu + nonvalida + menu + chiusura},
+    {"quattro_byte_e_poi_esci", "C.UTF-8", "\xf0\x9f\x98\x80 e\n",
+     menu + nonvalida + menu + chiusura},
+    {"testa_senza_seguito_come_scelta", "C.UTF-8", "\xc3x\ne\n",
+     menu + nonvalida + menu + nonvalida + menu + chiusura},
+    {"due_byte_scartati_dopo_la_scelta", "C.UTF-8", "c\xc3\xa8!\ne\n",
+     menu + criptatura("!", "!") + menu + chiusura},
+    {"quattro_byte_scartati_dopo_la_scelta", "C.UTF-8", "d\xf0\x9f\x98\x80!\ne\n",
+     menu + decriptatura("!", "!") + menu + chiusura},
+    {"testa_scartata_da_sola", "C.UTF-8", "c\xc3(\ne\n",
+     menu + criptatura("(", "(") + menu + chiusura},
+    {"testa_col_secondo_byte_sbagliato", "C.UTF-8", "c\xe0\x80!\ne\n",
+     menu + criptatura("\x80!", "\x80!") + menu + chiusura},
+    {"scarto_alla_fine", "C.UTF-8", "c\xc3", menu + criptatura("", "") + fine},
+    {"un_byte_per_carattere_come_scelta", "C", "\xc3\xa8\ne\n",
+     menu + nonvalida + menu + nonvalida + menu + chiusura},
+    {"un_byte_per_carattere_scartato", "C", "c\xc3\xa8!\ne\n",
+     menu + criptatura("\xa8!", "\xa8!") + menu + chiusura},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codifiche, Scelte, testing::ValuesIn(scelte),
                          testing::PrintToStringParamName());
 
 // A CR is a line end only right before a LF, wherever the reads part them;
