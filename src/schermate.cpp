@@ -1,5 +1,6 @@
 #include "schermate.h"
 
+#include <cstdio>
 #include <iostream>
 #include <limits>
 

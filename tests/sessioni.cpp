@@ -146,16 +146,22 @@ struct Scelta {
 
 class Scelte : public testing::TestWithParam<Scelta> {};
 
+// With LF and with CR LF line ends.
 TEST_P(Scelte, NessunCarattereSpezzato)
 {
     const Scelta &s = GetParam();
-    Avvio avvio;
-    avvio.ingresso = unavolta(s.ingresso);
-    avvio.codifica = s.codifica;
-    const Esito esito = esegui(avvio);
-    ASSERT_TRUE(esito.terminato) << racconta(esito);
-    EXPECT_EQ(esito.stato, 0);
-    EXPECT_EQ(esito.uscita, s.uscita);
+    std::string conritorni;
+    for (char c : s.ingresso)
+        conritorni += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string &ingresso : {s.ingresso, conritorni}) {
+        Avvio avvio;
+        avvio.ingresso = unavolta(ingresso);
+        avvio.codifica = s.codifica;
+        const Esito esito = esegui(avvio);
+        ASSERT_TRUE(esito.terminato) << racconta(esito);
+        EXPECT_EQ(esito.stato, 0);
+        EXPECT_EQ(esito.uscita, s.uscita) << testing::PrintToString(ingresso);
+    }
 }
 
 const Scelta scelte[] = {
@@ -167,6 +173,11 @@ const Scelta scelte[] = {
      menu + nonvalida + menu + chiusura},
     {"testa_senza_seguito_come_scelta", "C.UTF-8", "\xc3x\ne\n",
      menu + nonvalida + menu + nonvalida + menu + chiusura},
+    {"seguito_in_piu_dopo_la_scelta", "C.UTF-8", "\xc3\xa8\x80\ne\n",
+     menu + nonvalida + menu + nonvalida + menu + chiusura},
+    {"tre_byte_senza_il_terzo_come_scelta", "C.UTF-8", "\xe2\x82\ne\n",
+     menu + nonvalida + menu + chiusura},
+    {"testa_come_scelta_alla_fine", "C.UTF-8", "\xc3", menu + nonvalida + fine},
     {"due_byte_scartati_dopo_la_scelta", "C.UTF-8", "c\xc3\xa8!\ne\n",
      menu + criptatura("!", "!") + menu + chiusura},
     {"quattro_byte_scartati_dopo_la_scelta", "C.UTF-8", "d\xf0\x9f\x98\x80!\ne\n",
@@ -174,6 +185,10 @@ const Scelta scelte[] = {
     {"testa_scartata_da_sola", "C.UTF-8", "c\xc3(\ne\n",
      menu + criptatura("(", "(") + menu + chiusura},
     {"testa_col_secondo_byte_sbagliato", "C.UTF-8", "c\xe0\x80!\ne\n",
+     menu + criptatura("\x80!", "\x80!") + menu + chiusura},
+    {"surrogato_non_scartato", "C.UTF-8", "c\xed\xa0\x80!\ne\n",
+     menu + criptatura("\xa0\x80!", "\xa0\x80!") + menu + chiusura},
+    {"seguito_in_piu_dopo_lo_scarto", "C.UTF-8", "c\xc3\xa8\x80!\ne\n",
      menu + criptatura("\x80!", "\x80!") + menu + chiusura},
     {"scarto_alla_fine", "C.UTF-8", "c\xc3", menu + criptatura("", "") + fine},
     {"un_byte_per_carattere_come_scelta", "C", "\xc3\xa8\ne\n",
