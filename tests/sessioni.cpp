@@ -44,15 +44,21 @@ TEST_P(Sessioni, ScriveIlCopioneEsattoEFinisceConLoStatoGiusto)
     EXPECT_EQ(esito.uscita, s.uscita);
 }
 
+// The same lines as a file saved on Windows holds them.
+std::string conritorni(const std::string &righe)
+{
+    std::string testo;
+    for (char c : righe)
+        testo += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return testo;
+}
+
 // A file saved on Windows: every line ends with CR LF, and the program
 // reads it as the same lines.
 TEST_P(Sessioni, ConLeFiniRigaDiWindowsScriveLoStessoCopione)
 {
     const Sessione &s = GetParam();
-    std::string ingresso;
-    for (char c : s.ingresso)
-        ingresso += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    Esito esito = esegui(ingresso);
+    Esito esito = esegui(conritorni(s.ingresso));
     ASSERT_TRUE(esito.terminato) << racconta(esito);
     EXPECT_EQ(esito.stato, 0);
     EXPECT_EQ(esito.uscita, s.uscita);
@@ -150,10 +156,7 @@ class Scelte : public testing::TestWithParam<Scelta> {};
 TEST_P(Scelte, NessunCarattereSpezzato)
 {
     const Scelta &s = GetParam();
-    std::string conritorni;
-    for (char c : s.ingresso)
-        conritorni += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    for (const std::string &ingresso : {s.ingresso, conritorni}) {
+    for (const std::string &ingresso : {s.ingresso, conritorni(s.ingresso)}) {
         Avvio avvio;
         avvio.ingresso = unavolta(ingresso);
         avvio.codifica = s.codifica;
