@@ -1,0 +1,496 @@
+#!/usr/bin/env python3
+"""Types a fixed table of edits, one key at a time, at cifrario's menu prompt
+on an 80x24 pseudo-terminal (TERM=xterm) and counts, for each key, the bytes
+the program writes and the printable characters among them; beside it bash's
+readline on the same keys, when bash is on the machine, and the kernel's own
+echo of them in canonical mode, the floor. Then it says whether the targets
+hold. It measures and prints; it asserts nothing.
+
+What is written before the first key (the menu, the prompt, the switch of
+the keypad's mode and of bracketed paste that comes once a read) is not
+counted. After each key the output is read until it has been quiet for a
+while and, for cifrario and bash, a model of the screen shows the line the
+key should leave, with the cursor where it should be.
+
+Usage: battute.py CIFRARIO [QUIET_MS]
+"""
+import fcntl
+import os
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+RIGHE, COLONNE = 24, 80
+# The menu's prompt as the program shows it, its tab gone out as 8 spaces;
+# the other programs are given it so.
+RICHIESTA = " " * 8 + "Inserisci una scelta e premi invio : "
+
+# The edits in order, on one line: letters, then the keys by name. The
+# first line has spaces so that Ctrl-W has a word to cut; the last one runs
+# past the right margin.
+TABELLA = [
+    ("20 letters typed at the end", list("nel mezzo del cammin")),
+    ("Left x5", ["sinistra"] * 5),
+    ("a letter put in the middle", ["x"]),
+    ("Backspace in the middle", ["indietro"]),
+    ("Home", ["inizio"]),
+    ("End", ["fine"]),
+    ("Backspace at the end", ["indietro"]),
+    ("Ctrl-W at the end", ["parola"]),
+    ("40 letters past the right margin", list("mi ritrovai per una selva oscura, che la")),
+]
+MOVIMENTI = {"sinistra", "inizio", "fine"}
+FINALI = {"sinistra": "D", "inizio": "H", "fine": "F"}
+CONTROLLI = {"indietro": b"\x7f", "parola": b"\x17"}
+
+
+class Schermo:
+    """Enough of an xterm to follow a line editor: the cells, the cursor
+    with xterm's wrap that waits at the margin, scrolling, the moves and
+    erases terminfo's xterm entry uses, and the cursor keys' mode. Fed the
+    output in any pieces, it counts the printable characters among them."""
+
+    def __init__(self, righe=RIGHE, colonne=COLONNE):
+        self.righe, self.colonne = righe, colonne
+        self.celle = [[" "] * colonne for _ in range(righe)]
+        self.r = self.c = 0
+        self.attesa = False        # a character written at the margin
+        self.salvato = (0, 0)
+        self.scorrimenti = 0
+        self.applicazione = False  # cursor keys as ESC O x
+        self.stato, self.parametri = "testo", ""
+        self.utf8, self.mancano = bytearray(), 0
+        self.ignote = set()
+
+    def scrivi(self, dati):
+        """Takes the bytes in; returns how many printable characters they
+        held, a UTF-8 character counting one, escape sequences none."""
+        stampabili = 0
+        for b in dati:
+            stampabili += self._byte(b)
+        return stampabili
+
+    def _byte(self, b):
+        stato = self.stato
+        if stato == "testo":
+            if self.mancano:
+                if 0x80 <= b < 0xC0:
+                    self.utf8.append(b)
+                    self.mancano -= 1
+                    if not self.mancano:
+                        self._carattere(self.utf8.decode("utf-8", "replace"))
+                        return 1
+                    return 0
+                self.mancano = 0   # a character cut short
+                self._carattere("\ufffd")
+            if 0x20 <= b < 0x7F:
+                self._carattere(chr(b))
+                return 1
+            if b >= 0xC2 and b < 0xF5:
+                self.utf8 = bytearray([b])
+                self.mancano = 1 if b < 0xE0 else 2 if b < 0xF0 else 3
+                return 0
+            if b >= 0x80:
+                return 0
+            if b == 0x1B:
+                self.stato = "esc"
+            else:
+                self._controllo(b)
+        elif stato == "esc":
+            self.stato = "testo"
+            if b == ord("["):
+                self.stato, self.parametri = "csi", ""
+            elif b in b"]PX^_":
+                self.stato = "stringa"
+            elif b == ord("O"):
+                self.stato = "ss3"
+            elif 0x20 <= b < 0x30:
+                self.stato = "intermedio"
+            else:
+                self._esc(chr(b))
+        elif stato == "csi":
+            if 0x20 <= b < 0x40:
+                self.parametri += chr(b)
+            elif 0x40 <= b < 0x7F:
+                self.stato = "testo"
+                self._csi(chr(b))
+            elif b == 0x1B:
+                self.stato = "esc"
+            else:
+                self._controllo(b)  # a terminal acts on controls inside CSI
+        elif stato == "stringa":
+            if b == 0x07:
+                self.stato = "testo"
+            elif b == 0x1B:
+                self.stato = "stringaesc"
+        elif stato == "stringaesc":
+            self.stato = "testo" if b == ord("\\") else "stringa"
+        elif stato == "ss3":
+            self.stato = "testo"
+        elif stato == "intermedio":
+            if not 0x20 <= b < 0x30:
+                self.stato = "testo"
+        return 0
+
+    def _giu(self):
+        if self.r == self.righe - 1:
+            self.celle = self.celle[1:] + [[" "] * self.colonne]
+            self.scorrimenti += 1
+        else:
+            self.r += 1
+
+    def _carattere(self, car):
+        if self.attesa:
+            self.attesa = False
+            self.c = 0
+            self._giu()
+        self.celle[self.r][self.c] = car
+        if self.c == self.colonne - 1:
+            self.attesa = True
+        else:
+            self.c += 1
+
+    def _controllo(self, b):
+        self.attesa = False
+        if b == 0x0D:
+            self.c = 0
+        elif b in (0x0A, 0x0B, 0x0C):
+            self._giu()
+        elif b == 0x08:
+            self.c = max(self.c - 1, 0)
+        elif b == 0x09:
+            self.c = min((self.c // 8 + 1) * 8, self.colonne - 1)
+
+    def _esc(self, finale):
+        self.attesa = False
+        if finale == "7":
+            self.salvato = (self.r, self.c)
+        elif finale == "8":
+            self.r, self.c = self.salvato
+        elif finale == "M":
+            if self.r == 0:
+                self.celle = [[" "] * self.colonne] + self.celle[:-1]
+            else:
+                self.r -= 1
+        elif finale in "DE":
+            self._giu()
+            if finale == "E":
+                self.c = 0
+        elif finale not in "=>c":
+            self.ignote.add("ESC " + finale)
+
+    def _csi(self, finale):
+        privato = self.parametri.startswith("?")
+        numeri = [int(x) if x.isdigit() else 0
+                  for x in self.parametri.lstrip("?>=").split(";")]
+        n = max(numeri[0], 1)
+        riga = self.celle[self.r]
+        if finale in "hl":
+            if privato and 1 in numeri:
+                self.applicazione = finale == "h"
+            return
+        if finale == "m":
+            return
+        self.attesa = False
+        if finale == "A":
+            self.r = max(self.r - n, 0)
+        elif finale == "B":
+            self.r = min(self.r + n, self.righe - 1)
+        elif finale == "C":
+            self.c = min(self.c + n, self.colonne - 1)
+        elif finale == "D":
+            self.c = max(self.c - n, 0)
+        elif finale == "G":
+            self.c = min(n, self.colonne) - 1
+        elif finale == "d":
+            self.r = min(n, self.righe) - 1
+        elif finale in "Hf":
+            colonna = max(numeri[1], 1) if len(numeri) > 1 else 1
+            self.r, self.c = min(n, self.righe) - 1, min(colonna, self.colonne) - 1
+        elif finale == "K":
+            da, a = {0: (self.c, self.colonne), 1: (0, self.c + 1)}.get(numeri[0],
+                                                                         (0, self.colonne))
+            riga[da:a] = [" "] * (a - da)
+        elif finale == "J":
+            if numeri[0] == 0:
+                riga[self.c:] = [" "] * (self.colonne - self.c)
+                for r in range(self.r + 1, self.righe):
+                    self.celle[r] = [" "] * self.colonne
+            elif numeri[0] == 1:
+                riga[:self.c + 1] = [" "] * (self.c + 1)
+                for r in range(self.r):
+                    self.celle[r] = [" "] * self.colonne
+            else:
+                self.celle = [[" "] * self.colonne for _ in range(self.righe)]
+        elif finale == "P":
+            n = min(n, self.colonne - self.c)
+            riga[self.c:] = riga[self.c + n:] + [" "] * n
+        elif finale == "@":
+            n = min(n, self.colonne - self.c)
+            riga[self.c:] = [" "] * n + riga[self.c:self.colonne - n]
+        elif finale == "X":
+            n = min(n, self.colonne - self.c)
+            riga[self.c:self.c + n] = [" "] * n
+        else:
+            self.ignote.add("CSI " + self.parametri + finale)
+
+    def testo(self, primo=0):
+        """The cells from row `primo` down, one string."""
+        return "".join("".join(riga) for riga in self.celle[primo:])
+
+    def posizione(self):
+        """The cursor as cells from the screen's top left; one at the margin
+        waiting to wrap counts as at the next row's start."""
+        return self.r * self.colonne + self.c + self.attesa
+
+    def mostra(self, origine, testo, cursore):
+        """Whether the screen shows `testo` from the start of the row that
+        was `origine` (counted before any scrolling), nothing after it, and
+        the cursor `cursore` cells into it."""
+        primo = origine - self.scorrimenti
+        if primo < 0:
+            return False
+        celle = self.testo(primo)
+        return (celle.startswith(testo) and not celle[len(testo):].strip()
+                and self.posizione() - primo * self.colonne == cursore)
+
+
+class Riga:
+    """The line as it should be after each key, and where its cursor is."""
+
+    def __init__(self):
+        self.testo, self.cursore = "", 0
+
+    def premi(self, tasto):
+        t, c = self.testo, self.cursore
+        if len(tasto) == 1:
+            self.testo, self.cursore = t[:c] + tasto + t[c:], c + 1
+        elif tasto == "sinistra":
+            self.cursore = max(c - 1, 0)
+        elif tasto == "inizio":
+            self.cursore = 0
+        elif tasto == "fine":
+            self.cursore = len(t)
+        elif tasto == "indietro" and c:
+            self.testo, self.cursore = t[:c - 1] + t[c:], c - 1
+        elif tasto == "parola":
+            # Back over blanks, then over what is not blank, as readline's
+            # unix-word-rubout and the kernel's word erase.
+            i = c
+            while i and t[i - 1] == " ":
+                i -= 1
+            while i and t[i - 1] != " ":
+                i -= 1
+            self.testo, self.cursore = t[:i] + t[c:], i
+
+
+def codice(tasto, schermo):
+    """The bytes an xterm sends for the key: the cursor keys as ESC O x while
+    the program has their application mode on, as ESC [ x otherwise."""
+    if tasto in FINALI:
+        return ("\x1bO" if schermo.applicazione else "\x1b[").encode() + FINALI[tasto].encode()
+    return CONTROLLI.get(tasto) or tasto.encode()
+
+
+class Terminale:
+    """A program on a pseudo-terminal of its own, its controlling terminal,
+    80x24, with the environment given."""
+
+    def __init__(self, comando, ambiente):
+        padrone, schiavo = os.openpty()
+        fcntl.ioctl(schiavo, termios.TIOCSWINSZ, struct.pack("HHHH", RIGHE, COLONNE, 0, 0))
+        try:
+            # The new session takes the terminal, as a shell's job would
+            # have it, so that the program can open /dev/tty.
+            self.figlio = subprocess.Popen(
+                comando, stdin=schiavo, stdout=schiavo, stderr=schiavo, env=ambiente,
+                start_new_session=True,
+                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        except BaseException:
+            os.close(padrone)
+            raise
+        finally:
+            os.close(schiavo)
+        self.padrone = padrone
+        self.schermo = Schermo()
+        self.chiuso = False
+
+    def leggi(self, quieto, condizione=None, minimo=1, limite=10.0):
+        """Reads until the output has been quiet for `quieto` seconds with at
+        least `minimo` bytes out and `condizione` true, or until `limite`
+        seconds have gone or the program has closed the terminal. Returns
+        the bytes, the printable characters among them and whether the wait
+        was met."""
+        dati, stampabili = bytearray(), 0
+        fine = time.monotonic() + limite
+        while True:
+            pronti, _, _ = select.select([self.padrone], [], [], quieto)
+            if pronti:
+                try:
+                    pezzo = os.read(self.padrone, 65536)
+                except OSError:        # EIO: the program closed the terminal
+                    pezzo = b""
+                if not pezzo:
+                    self.chiuso = True
+                    return bytes(dati), stampabili, False
+                dati += pezzo
+                stampabili += self.schermo.scrivi(pezzo)
+                if time.monotonic() < fine:
+                    continue
+            soddisfatto = len(dati) >= minimo and (condizione is None or condizione())
+            if soddisfatto or time.monotonic() >= fine:
+                return bytes(dati), stampabili, soddisfatto
+
+    def premi(self, tasto, quieto, condizione=None):
+        """Types one key; returns what `leggi` gives after it."""
+        os.write(self.padrone, codice(tasto, self.schermo))
+        return self.leggi(quieto, condizione)
+
+    def chiudi(self, tasti, quieto):
+        """Types the keys that end the program, waits for it and reaps it;
+        kills it only when it will not end. Returns its exit status."""
+        try:
+            for tasto in tasti:
+                if self.figlio.poll() is not None:
+                    break
+                self.premi(tasto, quieto)
+            fine = time.monotonic() + 10
+            while (self.figlio.poll() is None and not self.chiuso
+                   and time.monotonic() < fine):
+                self.leggi(0.05, minimo=0, limite=0.1)   # drained, so it never blocks
+            self.figlio.wait(timeout=max(fine - time.monotonic(), 0.1))
+        except subprocess.TimeoutExpired:
+            pass
+        finally:
+            if self.figlio.poll() is None:
+                self.figlio.kill()
+            stato = self.figlio.wait()
+            os.close(self.padrone)
+        return stato
+
+
+def misura(nome, comando, ambiente, fine, quieto, verifica):
+    """The table typed at the program: for each row the bytes and the
+    printable characters, key by key; with the notes on anything amiss."""
+    terminale = Terminale(comando, ambiente)
+    note, per_riga = [], []
+    try:
+        schermo = terminale.schermo
+        if not terminale.leggi(quieto, lambda: RICHIESTA in schermo.testo())[2]:
+            raise RuntimeError(f"{nome} showed no prompt on the terminal")
+        origine = schermo.r + schermo.scorrimenti
+        if verifica and schermo.posizione() != schermo.r * COLONNE + len(RICHIESTA):
+            note.append(f"{nome}: the cursor was not after the prompt at the start")
+        riga = Riga()
+        for etichetta, tasti in TABELLA:
+            chiavi = []
+            for tasto in tasti:
+                riga.premi(tasto)
+                atteso = RICHIESTA + riga.testo
+                condizione = None
+                if verifica:
+                    condizione = (lambda a=atteso, c=len(RICHIESTA) + riga.cursore:
+                                  schermo.mostra(origine, a, c))
+                dati, stampabili, soddisfatto = terminale.premi(tasto, quieto, condizione)
+                if not soddisfatto:
+                    note.append(f"{nome}: after a key of '{etichetta}' the output did not "
+                                f"come or the screen did not show the line expected; "
+                                f"its figures may be off")
+                    verifica = False   # the model is lost; the quiet wait alone from here
+                chiavi.append((tasto, len(dati), stampabili))
+            per_riga.append(chiavi)
+        if schermo.ignote:
+            note.append(f"{nome}: sequences the screen's model left alone: "
+                        + ", ".join(sorted(schermo.ignote)))
+    finally:
+        stato = terminale.chiudi(fine, quieto)
+    if stato != 0:
+        note.append(f"{nome} ended with status {stato}")
+    return per_riga, note
+
+
+def somma(chiavi):
+    return sum(k[1] for k in chiavi), sum(k[2] for k in chiavi)
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    programma = os.path.abspath(sys.argv[1])
+    quieto = (int(sys.argv[2]) if len(sys.argv) == 3 else 200) / 1000
+    with tempfile.TemporaryDirectory() as casa:
+        # No user's settings: an empty home, no inputrc, the locale and TERM
+        # the same for all.
+        ambiente = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": casa,
+                    "TERM": "xterm", "LANG": "C.UTF-8", "INPUTRC": os.devnull}
+        programmi = [("cifrario", [programma], ["\x15", "e", "\r", "\r"], True)]
+        bash = shutil.which("bash")
+        if bash:
+            programmi.append(("bash", [bash, "--norc", "--noprofile", "-c",
+                                       'read -e -p "$1" x', "bash", RICHIESTA],
+                              ["\x15", "\r"], True))
+        programmi.append(("echo", ["/bin/sh", "-c", 'printf "%s" "$1"; read x', "sh",
+                                   RICHIESTA], ["\x15", "\r"], False))
+        risultati, note = {}, []
+        for nome, comando, fine, verifica in programmi:
+            try:
+                risultati[nome], n = misura(nome, comando, ambiente, fine, quieto, verifica)
+                note += n
+            except (OSError, RuntimeError) as errore:
+                if nome == "cifrario":
+                    sys.exit(str(errore))
+                note.append(f"{nome}: {errore}")
+
+    def colonne(nome, i=None):
+        if nome not in risultati:
+            return f"{'–':>7} {'':>5}"
+        righe = risultati[nome] if i is None else [risultati[nome][i]]
+        scritti, stampabili = somma([k for chiavi in righe for k in chiavi])
+        return f"{scritti:>7} {stampabili:>5}"
+
+    print(f"bytes written per row of keys at the menu's prompt, {COLONNE}x{RIGHE}, TERM=xterm"
+          f" (B: bytes, P: printable characters)")
+    print(f"{'keys':<34} {'cifrario':>13} {'bash readline':>13} {'kernel echo':>13}")
+    print(f"{'':<34} " + " ".join(f"{'B':>7} {'P':>5}" for _ in range(3)))
+    for i, (etichetta, _) in enumerate(TABELLA):
+        print(f"{etichetta:<34} {colonne('cifrario', i)} {colonne('bash', i)} "
+              f"{colonne('echo', i)}")
+    print(f"{'all of it':<34} {colonne('cifrario')} {colonne('bash')} {colonne('echo')}")
+    print("  (bash and sh get the prompt as cifrario shows it, its tab as 8 spaces; the cursor\n"
+          "   keys go as xterm sends them: ESC O x in the keypad's mode, which cifrario\n"
+          "   switches on, ESC [ x otherwise)")
+    if not bash:
+        print("  (bash is not on this machine: its column is left empty)")
+    for nota in note:
+        print("  " + nota)
+
+    print("targets, for cifrario:")
+    chiavi = [k for righe in risultati["cifrario"] for k in righe]
+    lettere = [k for k in chiavi if len(k[0]) == 1]
+    in_fondo = [k for i in (0, len(TABELLA) - 1) for k in risultati["cifrario"][i]]
+    esatte = sum(1 for k in in_fondo if k[1] == len(k[0].encode()))
+    print(f"  a letter typed at the end writes its bytes: {esatte} of {len(in_fondo)} letters "
+          f"-> {'holds' if esatte == len(in_fondo) else 'does not hold'}")
+    mosse = [k[1] for k in chiavi if k[0] in MOVIMENTI]
+    print(f"  a cursor move writes at most 4 bytes: the most was {max(mosse)} "
+          f"-> {'holds' if max(mosse) <= 4 else 'does not hold'}")
+    totale = somma(chiavi)[0]
+    if "bash" in risultati:
+        di_bash = somma([k for righe in risultati["bash"] for k in righe])[0]
+        print(f"  the whole table within bash's total: {totale} against {di_bash} "
+              f"-> {'holds' if totale <= di_bash else 'does not hold'}")
+    else:
+        print(f"  the whole table within bash's total: {totale}, no bash to compare with")
+    una = sum(1 for k in lettere if k[2] == 1)
+    print(f"  one printable character per letter typed: {una} of {len(lettere)} letters, "
+          f"{sum(k[2] for k in lettere)} printable in all "
+          f"-> {'holds' if una == len(lettere) else 'does not hold'}")
+
+
+if __name__ == "__main__":
+    main()
