@@ -74,12 +74,21 @@ std::string schermata()
     return "<P>schermo\n";
 }
 
-const Canali canali = {leggi,
-                       scrivi,
-                       misura,
-                       schermata,
-                       {{"<su>", 4}, {"<J>", 3}, Margine::sospende},
-                       {0x7f, 0x15, 0x17, 0x04}};
+// A terminal that can go up a row and erase below, and, with `muove`, move
+// along a row and erase it, so that only what changed is drawn.
+Canali canali(bool muove)
+{
+    Canali fatti = {leggi, scrivi, misura, schermata, {}, {0x7f, 0x15, 0x17, 0x04}};
+    fatti.mosse.su = sequenza("<su>");
+    fatti.mosse.sotto = sequenza("<J>");
+    fatti.mosse.margine = Margine::sospende;
+    if (muove) {
+        fatti.mosse.sinistra = sequenza("<sx>");
+        fatti.mosse.destra = sequenza("<dx>");
+        fatti.mosse.finoriga = sequenza("<K>");
+    }
+    return fatti;
+}
 
 struct Giro {
     const char *nome;
@@ -88,6 +97,7 @@ struct Giro {
     bool letta;         // a line came
     std::string parola; // and this is it
     std::vector<std::string> scritti;
+    bool muove = false;
 };
 
 class Giri : public testing::TestWithParam<Giro> {};
@@ -101,7 +111,8 @@ TEST_P(Giri, OgniScritturaEQuellaAttesa)
     Riga riga;
     Cronologia cronologia;
     std::string letta;
-    EXPECT_EQ(modifica(canali, "prima\n", "P> ", riga, cronologia, letta), giro.letta);
+    EXPECT_EQ(modifica(canali(giro.muove), "prima\n", "P> ", riga, cronologia, letta),
+              giro.letta);
     EXPECT_EQ(letta, giro.parola);
     EXPECT_EQ(finto.scritti, giro.scritti);
     // After a failed write no key more is read.
@@ -181,6 +192,36 @@ const Giro giri[] = {
      true,
      "ab",
      {inizio, "\r<J>P> ab", "\r<J>P> ab\r\n"}},
+    // Where the terminal moves along a row, each key writes what changed.
+    {"solo_cio_che_cambia",
+     {tasti("ab\x02X\x7f\r")},
+     0,
+     true,
+     "ab",
+     {inizio, "a", "b", "<sx>", "Xb<sx>", "<sx>b<K><sx>", "\r\n"},
+     true},
+    // A stop, a new size and Ctrl-L draw the screen and the line whole, and
+    // the next key only what it changes.
+    {"dopo_uno_stop_di_nuovo_solo_cio_che_cambia",
+     {tasti("ab"),
+      {Risveglio::ripresa, ""},
+      tasti("c"),
+      {Risveglio::ridimensionamento, "", {24, 40}},
+      tasti("d\x0c"),
+      tasti("e\r")},
+     0,
+     true,
+     "abcde",
+     {inizio, "a", "b", "<P>schermo\n\r<J>P> ab", "c", "<P>schermo\n\r<J>P> abc", "d",
+      "<P>schermo\n\r<J>P> abcd", "e", "\r\n"},
+     true},
+    {"una_scrittura_fallita_ferma_anche_cio_che_cambia",
+     {tasti("abc\r")},
+     3,
+     false,
+     "",
+     {inizio, "a", "b"},
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seam, Giri, testing::ValuesIn(giri),

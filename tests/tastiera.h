@@ -1,5 +1,6 @@
 // What the tests of the keys, the editor and the drawing share: characters
-// read as UTF-8, and bytes fed to the decoder as a terminal sends them.
+// read as UTF-8, bytes fed to the decoder as a terminal sends them, and a
+// terminal's strings.
 #ifndef CIFRARIO_PROVE_TASTIERA_H
 #define CIFRARIO_PROVE_TASTIERA_H
 
@@ -8,6 +9,7 @@
 
 #include <locale.h>
 
+#include "descrizione.h"
 #include "tasti.h"
 
 inline locale_t utf8()
@@ -36,6 +38,15 @@ inline void decodifica(const std::vector<std::string> &pezzi, locale_t (*locale)
         if (scadenza(d, t))
             tasto(t);
     }
+}
+
+// A terminal's control string, as its description would give it.
+inline Sequenza sequenza(const std::string &byte)
+{
+    Sequenza fatta = {};
+    byte.copy(fatta.byte, sizeof fatta.byte);
+    fatta.lunghezza = byte.size();
+    return fatta;
 }
 
 const std::string sinistra = "\x1b[D";

@@ -4,6 +4,7 @@
 #include "descrizione.h"
 
 #include <cstring>
+#include <string>
 
 #include <term.h> // last: it defines macros with common names
 
@@ -18,22 +19,52 @@ const char nonincollanoto[] = "\x1b[?2004l";
 const char inizionoto[] = "\x1b[200~";
 const char finenota[] = "\x1b[201~";
 
-// The string is copied out of the description. Its padding marks ($<5>,
-// $<1/>) are left out, so that a terminal and a pipe get the same bytes: no
-// terminal of today needs the delay.
-Sequenza cerca(const char *nome)
+// A string of the description, or null where it has none.
+const char *valore(const char *nome)
+{
+    const char *trovato = tigetstr(const_cast<char *>(nome));
+    return trovato == reinterpret_cast<char *>(-1) ? nullptr : trovato;
+}
+
+// The bytes from `da` to `a`, copied. The padding marks ($<5>, $<1/>) are
+// left out, so that a terminal and a pipe get the same bytes: no terminal of
+// today needs the delay.
+Sequenza copia(const char *da, const char *a)
 {
     Sequenza sequenza = {};
-    const char *valore = tigetstr(const_cast<char *>(nome));
-    if (valore == nullptr || valore == reinterpret_cast<char *>(-1))
-        return sequenza;
-    for (const char *c = valore; *c != '\0'; c++) {
-        if (c[0] == '$' && c[1] == '<' && std::strchr(c, '>') != nullptr)
-            c = std::strchr(c, '>');
+    for (const char *c = da; c < a; c++) {
+        const char *chiusa = c[0] == '$' && c[1] == '<' ? std::strchr(c, '>') : nullptr;
+        if (chiusa != nullptr && chiusa < a)
+            c = chiusa;
         else if (sequenza.lunghezza < sizeof sequenza.byte)
             sequenza.byte[sequenza.lunghezza++] = *c;
     }
     return sequenza;
+}
+
+Sequenza cerca(const char *nome)
+{
+    const char *trovato = valore(nome);
+    return trovato == nullptr ? Sequenza{}
+                              : copia(trovato, trovato + std::strlen(trovato));
+}
+
+// A move by a count, where the description writes the count in decimal
+// between two fixed strings, as every terminal of today does: two counts
+// tried must give the same strings around them.
+Parametrica cercaparametrica(const char *nome)
+{
+    const char *modello = valore(nome);
+    if (modello == nullptr)
+        return {};
+    const std::string uno = tiparm(modello, 1234);
+    const std::string due = tiparm(modello, 5678);
+    const size_t dove = uno.find("1234");
+    if (dove == std::string::npos ||
+        due != uno.substr(0, dove) + "5678" + uno.substr(dove + 4))
+        return {};
+    return {copia(uno.data(), uno.data() + dove),
+            copia(uno.data() + dove + 4, uno.data() + uno.size())};
 }
 
 void aggiungi(Sequenza &a, const char *byte, size_t lunghezza)
@@ -81,6 +112,12 @@ bool leggi(int terminale, Descrizione &d)
         aggiungi(d.pulizia, cerca("E3"));
     d.mosse.su = cerca("cuu1");
     d.mosse.sotto = cerca("ed");
+    d.mosse.sinistra = cerca("cub1");
+    d.mosse.destra = cerca("cuf1");
+    d.mosse.finoriga = cerca("el");
+    d.mosse.susu = cercaparametrica("cuu");
+    d.mosse.asinistra = cercaparametrica("cub");
+    d.mosse.adestra = cercaparametrica("cuf");
     const bool am = tigetflag(const_cast<char *>("am")) > 0;
     const bool xenl = tigetflag(const_cast<char *>("xenl")) > 0;
     d.mosse.margine = !am ? Margine::resta : xenl ? Margine::sospende : Margine::avvolge;

@@ -19,11 +19,26 @@ enum class Margine {
     sospende, // it waits there, for the next character to wrap (am and xenl)
 };
 
-// What the line editor needs of the terminal to draw a line again.
+// A string that moves the cursor by a number of cells: the number, in
+// decimal, goes between `prima` and `dopo`. Both empty where the terminal
+// has none of this form.
+struct Parametrica {
+    Sequenza prima;
+    Sequenza dopo;
+};
+
+// What the line editor needs of the terminal to draw a line, and to change
+// only what changed on it.
 struct Mosse {
     Sequenza su;    // the cursor up a row
     Sequenza sotto; // the screen cleared from the cursor down
     Margine margine;
+    Sequenza sinistra; // the cursor left a cell
+    Sequenza destra;   // and right
+    Sequenza finoriga; // the row cleared from the cursor on
+    Parametrica susu;  // up, left and right by a number of cells
+    Parametrica asinistra;
+    Parametrica adestra;
 };
 
 // Each string empty where the terminal lacks it.
