@@ -2,6 +2,8 @@
 #ifndef CIFRARIO_CONSOLE_H
 #define CIFRARIO_CONSOLE_H
 
+#include <cstddef>
+
 // Readies the standard streams for the console they are attached to. Called
 // once, before anything is read or written.
 void apriconsole();
@@ -12,6 +14,11 @@ void pulisci();
 // Whether the user's characters are encoded in UTF-8, for a pipe as for a
 // terminal: where they are, a character is never cut in two.
 bool testoutf8();
+
+// The next lines typed hold at most `byte` bytes, where the console edits
+// them itself and can refuse what goes past as it is typed; 0 for as many as
+// the console takes. Input from a pipe or a file is never limited.
+void limitariga(size_t byte);
 
 // Shows the press-any-key message and waits for one key, which the program's
 // own reads never see.

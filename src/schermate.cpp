@@ -72,6 +72,9 @@ void leggiparola(const char intestazione[])
     pulisci();
     std::cout << intestazione;
     std::cout << "\n\n\n\tInserisci una parola : ";
+    // Where the console edits the line, it holds no more than the word: the
+    // screen then shows the word whole, as typed.
+    limitariga(lunghezzatesto - 1);
     // The line end the menu's choice left pending, or whatever character
     // stands there instead.
     const int scartato = std::cin.peek();
@@ -79,6 +82,7 @@ void leggiparola(const char intestazione[])
     if (scartato != EOF)
         restodelcarattere(static_cast<char>(scartato));
     std::cin.getline(parola, lunghezzatesto);
+    limitariga(0);
     // Failing with nothing else wrong means 49 characters were stored before
     // the line ended: the rest is dropped as it streams past, however long.
     if (std::cin.rdstate() == std::ios::failbit) {

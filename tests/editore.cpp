@@ -40,7 +40,8 @@ struct Tastiera {
 // before, the oldest first.
 Tastiera digita(const std::vector<std::string> &pezzi,
                 const std::vector<std::string> &ricordi,
-                const Caratteri &caratteri = predefiniti, locale_t (*locale)() = utf8)
+                const Caratteri &caratteri = predefiniti, locale_t (*locale)() = utf8,
+                size_t massimo = rigamassima)
 {
     Tastiera tastiera;
     for (const std::string &ricordo : ricordi) {
@@ -49,6 +50,7 @@ Tastiera digita(const std::vector<std::string> &pezzi,
         });
         ricorda(tastiera.riga, tastiera.cronologia);
     }
+    tastiera.riga.massimo = massimo;
     for (const std::string &pezzo : pezzi) {
         decodifica({pezzo}, locale, [&](const Tasto &t) {
             tastiera.effetti.push_back(
@@ -240,6 +242,63 @@ TEST(Limite, UnaRigaTiene4095Byte)
     EXPECT_EQ(tastiera.riga.byte, rigamassima);
     EXPECT_TRUE(tastiera.campanello);
 }
+
+// A line given a limit of its own, as a word's 49 bytes, holds no more:
+// past it a key, a paste or a cut put back is refused where it would cross,
+// a character whole, with the bell.
+struct Limitata {
+    const char *nome;
+    std::vector<std::string> tasti;
+    std::string riga; // the cursor as |
+    bool campanello;
+};
+
+class Limitate : public testing::TestWithParam<Limitata> {};
+
+TEST_P(Limitate, LaRigaNonPassaIlSuoLimite)
+{
+    const Limitata &caso = GetParam();
+    const Tastiera tastiera = digita(caso.tasti, {}, predefiniti, utf8, 49);
+    EXPECT_EQ(mostra(tastiera.riga), caso.riga);
+    EXPECT_EQ(tastiera.campanello, caso.campanello);
+    EXPECT_LE(tastiera.riga.byte, 49u);
+}
+
+const std::string quarantotto(48, 'a');
+const std::string incollati(const std::string &testo)
+{
+    return "\x1b[200~" + testo + "\x1b[201~";
+}
+
+const Limitata limitate[] = {
+    {"fino_al_limite", {quarantotto + "b"}, quarantotto + "b|", false},
+    {"una_lettera_oltre", {quarantotto + "bc"}, quarantotto + "b|", true},
+    {"in_mezzo_come_alla_fine", {quarantotto + "b\x01X"}, "|" + quarantotto + "b", true},
+    {"un_carattere_che_non_ci_sta_intero",
+     {quarantotto + "\xc3\xa8"},
+     quarantotto + "|",
+     true},
+    {"un_carattere_che_ci_sta",
+     {std::string(47, 'a') + "\xc3\xa8"},
+     std::string(47, 'a') + "\xc3\xa8|",
+     false},
+    {"incollato_fin_dove_ci_sta",
+     {"ab", incollati(std::string(60, 'z'))},
+     "ab" + std::string(47, 'z') + "|",
+     true},
+    {"rimesso_fin_dove_ci_sta",
+     {std::string(30, 'x') + "\x15" + std::string(30, 'y') + "\x19"},
+     std::string(30, 'y') + std::string(19, 'x') + "|",
+     true},
+    {"dopo_un_taglio_c_e_posto",
+     {quarantotto + "b\x7f\x7f"
+                    "cd"},
+     std::string(47, 'a') + "cd|",
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Limite, Limitate, testing::ValuesIn(limitate),
+                         testing::PrintToStringParamName());
 
 // Every key the README's table lists has its binding, and every binding
 // its row there, under the same name.

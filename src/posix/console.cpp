@@ -117,6 +117,11 @@ void pulisci()
     puliscischermo();
 }
 
+void limitariga(size_t byte)
+{
+    limitarighe(byte);
+}
+
 void pausa()
 {
     std::cout << testopausa;

@@ -148,8 +148,8 @@ void taglia(Riga &riga, size_t da, size_t a)
 }
 
 // Puts text in at the cursor, as much of it as the line holds: at its limit
-// the rest is refused, and the terminal's bell says so. A combining mark
-// cannot start the line, with no letter to stand on.
+// the rest is refused, a character whole, and the terminal's bell says so. A combining
+// mark cannot start the line, with no letter to stand on.
 void metti(Riga &riga, const Testo &testo)
 {
     auto inizio = testo.begin();
@@ -159,7 +159,7 @@ void metti(Riga &riga, const Testo &testo)
         riga.campanello = true;
     auto fine = inizio;
     for (size_t byte = riga.byte;
-         fine < testo.end() && byte + fine->lunghezza <= rigamassima; ++fine)
+         fine < testo.end() && byte + fine->lunghezza <= riga.massimo; ++fine)
         byte += fine->lunghezza;
     if (fine < testo.end())
         riga.campanello = true;

@@ -18,6 +18,7 @@ using Cronologia = std::vector<Testo>;
 const size_t rigamassima = 4095;
 
 struct Riga {
+    size_t massimo = rigamassima; // bytes the line may hold
     Testo testo;
     size_t cursore = 0; // where in `testo`, always at a character's start
     size_t byte = 0;    // bytes in `testo`

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <map>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -25,7 +26,9 @@ Lettura lettura = Lettura::tubo;
 Mosse mosse = {};
 std::string riga; // the line being read by std::cin
 Riga modificata;  // the line being edited, and what it keeps between lines
-Cronologia cronologia;
+size_t limite = 0;
+// Each prompt has its own: the menu's choices are no words.
+std::map<std::string, Cronologia> cronologie;
 
 // Some pseudo-terminals report a size of 0 by 0.
 Finestra misura()
@@ -94,8 +97,9 @@ bool leggiedita()
     const Canali terminale = {prossimotasto, scrivitutto, misura,
                               ridisegno,     mosse,       caratteriutente()};
     std::string letta;
-    const bool accettata =
-        modifica(terminale, fuori, espansa(ultima), modificata, cronologia, letta);
+    modificata.massimo = limite > 0 && limite < rigamassima ? limite : rigamassima;
+    const bool accettata = modifica(terminale, fuori, espansa(ultima), modificata,
+                                    cronologie[ultima], letta);
     riga = letta + "\n";
     suschermo(accettata ? ultima + riga : ultima);
     ripristinaterminale();
@@ -175,4 +179,9 @@ void apririghe(Lettura come, const Mosse &comesimuove)
     std::cin.rdbuf(new Tastiera);
     // The tie would flush the prompt before the editor has the terminal.
     std::cin.tie(nullptr);
+}
+
+void limitarighe(size_t byte)
+{
+    limite = byte;
 }

@@ -3,6 +3,8 @@
 #ifndef CIFRARIO_RIGHE_H
 #define CIFRARIO_RIGHE_H
 
+#include <cstddef>
+
 #include "descrizione.h"
 
 enum class Lettura {
@@ -14,5 +16,9 @@ enum class Lettura {
 // Gives std::cin the program's own reader; the editor moves over its line
 // with `mosse`.
 void apririghe(Lettura lettura, const Mosse &mosse);
+
+// The lines typed in the editor from now on hold at most `byte` bytes; 0
+// for the editor's own limit.
+void limitarighe(size_t byte);
 
 #endif

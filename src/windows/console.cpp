@@ -181,6 +181,10 @@ void pulisci()
         interprete("cls");
 }
 
+// The console edits the line itself, with no limit of the program's: the
+// word takes what it holds, and the rest is dropped.
+void limitariga(size_t) {}
+
 void pausa()
 {
     if (ingressoconsole) {
