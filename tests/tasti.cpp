@@ -84,7 +84,17 @@ const Sequenze sequenze[] = {
      {"\x1bOd\x1bOc\x1b[a\x1b\x1b[D"},
      "sinistra+ctrl|destra+ctrl|su+maiuscole|sinistra+alt"},
     {"ss3_col_modificatore_prima", {"\x1bO5C\x1bO2P"}, "destra+ctrl|nessuno"},
-    {"tastierino", {"\x1bOM\x1bOp\x1bOk"}, "controllo 0d|carattere 0|carattere +"},
+    // The keypad's application mode: its operators and Enter as typed, its
+    // digits and dot as Num Lock off names the keys.
+    {"tastierino",
+     {"\x1bOM\x1bOj\x1bOk\x1bOl\x1bOm\x1bOo\x1bOX"},
+     "controllo 0d|carattere *|carattere +|carattere ,|"
+     "carattere -|carattere /|carattere ="},
+    {"tastierino_senza_bloc_num",
+     {"\x1bOt\x1bOv\x1bOx\x1bOr\x1bOw\x1bOq\x1bOn\x1bOp\x1bOu\x1bOy\x1bOs\x1bO5t"
+      "\x1bO2n"},
+     "sinistra|destra|su|giu|inizio|fine|canc|nessuno|nessuno|nessuno|nessuno|"
+     "sinistra+ctrl|canc+maiuscole"},
     {"tasti_funzione_e_pagine",
      {"\x1b[15~\x1b[24;2~\x1b[5~\x1b[2~\x1bOP\x1b[[A"
       "a"},

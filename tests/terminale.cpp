@@ -674,6 +674,10 @@ const Modifica modifiche[] = {
     {"freccia_destra", "ab" + sinistra + sinistra + "\x1b[C" + "X\r", "aXb"},
     {"inizio_e_fine", "bc\x1b[Ha\x1b[Fd\r", "abcd"},
     {"inizio_e_fine_alla_vt220", "bc\x1b[1~a\x1b[4~d\r", "abcd"},
+    // The keypad in its application mode, Num Lock off: Home, End, Left,
+    // Delete, 5 and Insert.
+    {"tastierino_senza_bloc_num", "bc\x1bOwa\x1bOqd\x1bOt\x1bOt\x1bOn\x1bOu\x1bOpX\r",
+     "abXd"},
     {"ctrl_a_e_ctrl_e",
      "bc\x01"
      "a\x05"

@@ -6,6 +6,7 @@ terminal's session. Each terminal runs the program once for all its rows,
 and again after a row that failed. Usage: terminali_x.py PROGRAM [TERMINAL]
 for one of the terminals, all of them without it."""
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -32,30 +33,32 @@ terminali = [
     ("st", ["st"]),
     # Its own extension would ask before pasting several lines.
     ("urxvt", ["urxvt", "-pe", "-confirm-paste"]),
+    # Its Alt, too, sets the eighth bit unless told otherwise.
+    ("mlterm", ["mlterm", "--meta=esc"]),
 ]
 if len(sys.argv) > 2:
     terminali = [t for t in terminali if t[0] == sys.argv[2]]
     if not terminali:
         sys.exit(f"terminali_x: no terminal {sys.argv[2]}")
 # What is run, and its Debian package.
-debian = {"xterm": "xterm", "st": "stterm", "urxvt": "rxvt-unicode"}
+debian = {"xterm": "xterm", "st": "stterm", "urxvt": "rxvt-unicode", "mlterm": "mlterm"}
 pacchetti = dict({"Xvfb": "xvfb", "xdotool": "xdotool", "xsel": "xsel", "script": "bsdutils",
-                  "setxkbmap": "x11-xkb-utils"},
+                  "setxkbmap": "x11-xkb-utils", "xset": "x11-xserver-utils"},
                  **{comando[0]: debian[comando[0]] for _, comando in terminali})
 mancanti = [f"{p} (Debian: {d})" for p, d in pacchetti.items() if shutil.which(p) is None]
 if mancanti:
     salta("not installed: " + ", ".join(mancanti))
 
 # What each row does at the word prompt, and the word it must make. A step
-# is ("type", text), ("key", X keys...), ("paste", text), or ("shown", text):
-# a wait until the program has drawn the line as `text`, every key read.
+# is ("type", text), ("key", X keys...), ("paste", text), ("shown", text): a
+# wait until the program has drawn the line as `text`, every key read, or
+# ("bloc_num", on): Num Lock switched on or off, as a person does. The
+# state is the display's, the test's own: each row that cares sets it.
 tutte = [
     ("canc", [("type", "ab"), ("key", "Left", "Delete"), ("type", "cd")], "acd"),
     ("maiuscole_canc", [("type", "ab"), ("key", "Left", "shift+Delete"), ("type", "cd")],
      "acd"),
     ("ctrl_canc", [("type", "ab"), ("key", "Left", "ctrl+Delete"), ("type", "cd")], "acd"),
-    ("canc_del_tastierino", [("type", "ab"), ("key", "Left", "KP_Delete"), ("type", "cd")],
-     "acd"),
     ("inizio_e_fine", [("type", "bc"), ("key", "Home"), ("type", "a"), ("key", "End"),
                        ("type", "d")], "abcd"),
     ("inizio_e_fine_con_i_modificatori",
@@ -73,13 +76,34 @@ tutte = [
     ("incollate", [("paste", "prima riga\nseconda riga\nterza"),
                    ("shown", "prima riga seconda riga terza"), ("type", "!")],
      "prima riga seconda riga terza!"),
+    # The keypad with Num Lock off edits as the main block does; Up brings
+    # back the line before, the menu's "c". Its 5 does nothing.
+    ("canc_del_tastierino", [("bloc_num", False), ("type", "ab"),
+                             ("key", "KP_Left", "KP_Delete"), ("type", "cd")], "acd"),
+    ("frecce_del_tastierino", [("bloc_num", False), ("type", "ac"), ("key", "KP_Left"),
+                               ("type", "b"), ("key", "KP_Right"), ("type", "d")], "abcd"),
+    ("inizio_e_fine_del_tastierino",
+     [("bloc_num", False), ("type", "bc"), ("key", "KP_Home"), ("type", "a"),
+      ("key", "KP_End"), ("type", "d")], "abcd"),
+    ("cinque_del_tastierino", [("bloc_num", False), ("type", "ab"), ("key", "KP_Begin"),
+                               ("type", "c")], "abc"),
+    ("su_del_tastierino", [("bloc_num", False), ("type", "ab"), ("key", "KP_Up"),
+                           ("shown", "c"), ("type", "X")], "cX"),
+    ("giu_del_tastierino", [("bloc_num", False), ("type", "ab"), ("key", "KP_Up"),
+                            ("shown", "c"), ("key", "KP_Down"), ("type", "X")], "abX"),
+    ("invio_del_tastierino", [("bloc_num", False), ("type", "ab"), ("key", "KP_Enter")],
+     "ab"),
+    # With Num Lock on, the same keys type digits. They are named as Num
+    # Lock off names them: asked for KP_7, xdotool presses Num Lock itself.
+    ("cifre_del_tastierino",
+     [("bloc_num", True), ("type", "a"),
+      ("key", "KP_Insert", "KP_End", "KP_Down", "KP_Next", "KP_Left", "KP_Begin",
+       "KP_Right", "KP_Home", "KP_Up", "KP_Prior", "KP_Delete")], "a0123456789."),
+    ("invio_del_tastierino_con_bloc_num",
+     [("bloc_num", True), ("type", "ab"), ("key", "KP_Enter")], "ab"),
 ]
-# In the keypad's application mode, urxvt's keypad and xterm's with a VT220
-# keyboard send their keypad codes whatever Num Lock says: the keypad's
-# Delete is its '.' there, as terminfo names it (kpDOT).
-puntino = {"urxvt", "xterm_vt220"}
-righe = {nome: [r for r in tutte if nome not in puntino or r[0] != "canc_del_tastierino"]
-         for nome, _ in terminali}
+# A row that ends the line itself gets no Return after it.
+invio = ("key", "KP_Enter")
 
 
 def xdotool(*argomenti):
@@ -137,6 +161,14 @@ class Sessione:
             subprocess.run(["xsel", "--primary", "--input"], input=resto[0].encode(),
                            check=True, timeout=60)
             xdotool("mousemove", "--window", self.finestra, "40", "40", "click", "2")
+        elif quale == "bloc_num":
+            limite = time.monotonic() + attesa
+            if bloccato() != resto[0]:
+                xdotool("key", "Num_Lock")
+            while bloccato() != resto[0]:
+                if time.monotonic() > limite:
+                    raise AssertionError(f"Num Lock never went {'on' if resto[0] else 'off'}")
+                time.sleep(0.02)
         elif quale == "shown":
             riga = b"Inserisci una parola : " + resto[0].encode()
             limite = time.monotonic() + attesa
@@ -153,7 +185,8 @@ class Sessione:
         self.aspetta(b"Inserisci una parola : ")
         for passo in passi:
             self.passo(passo)
-        xdotool("key", "Return")
+        if passi[-1] != invio:
+            xdotool("key", "Return")
         self.aspetta(eco)
         parola = self.aspetta(b"\r\n")[:-2]
         self.aspetta(pausa)
@@ -181,6 +214,13 @@ class Sessione:
                     pass
             self.processo.wait()
         return b"Programma terminato" in self.testo()
+
+
+def bloccato():
+    """Whether Num Lock is on, as the X server has it."""
+    stato = subprocess.run(["xset", "q"], check=True, stdout=subprocess.PIPE, text=True,
+                           timeout=60).stdout
+    return re.search(r"Num Lock:\s+on", stato) is not None
 
 
 def discendenti(radice):
@@ -238,7 +278,7 @@ with tempfile.TemporaryDirectory(prefix="cifrario-x-") as cartella:
     try:
         for nome, comando in terminali:
             sessione = None
-            for riga, passi, voluta in righe[nome]:
+            for riga, passi, voluta in tutte:
                 try:
                     if sessione is None:
                         sessione = Sessione(comando, cartella, ambiente)

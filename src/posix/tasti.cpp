@@ -234,22 +234,39 @@ Passo finalecsi(Decodifica &d, Tasto &t, unsigned char finale)
     }
 }
 
+// The keypad's digits and dot in its application mode, ESC O n and ESC O p
+// to y. xterm, st, urxvt and mlterm send these only with Num Lock off: with
+// it on their keypad types digits in either mode. So each is the key that
+// Num Lock off makes of it; a terminal that sends them whatever Num Lock
+// says cannot tell the two apart, and then the editing keys win.
+Nome tastierino(unsigned char finale)
+{
+    // With Num Lock off, 0 to 9 are Insert, End, Down, PageDown, Left, the
+    // middle key, Right, Home, Up and PageUp.
+    const Nome cifre[] = {Nome::nessuno,  Nome::fine,    Nome::giu,    Nome::nessuno,
+                          Nome::sinistra, Nome::nessuno, Nome::destra, Nome::inizio,
+                          Nome::su,       Nome::nessuno};
+    return finale == 'n' ? Nome::canc : cifre[finale - 'p'];
+}
+
 // ESC O: application mode's cursor keys and keypad, with a modifier before
 // the final in old xterms, and rxvt's Ctrl with an arrow.
 Passo finaless3(Decodifica &d, Tasto &t, unsigned char finale)
 {
     const unsigned modificatori = d.quanti >= 2 ? modificatore(d, 1) : modificatore(d, 0);
-    const char tastierino[] = "*+,-./0123456789"; // j to y
-    if (cursore(finale) != Nome::nessuno)         // rxvt's lowercase: with Ctrl
+    const char operazioni[] = "*+,-./";   // j to o, where n is taken first
+    if (cursore(finale) != Nome::nessuno) // rxvt's lowercase: with Ctrl
         return fatto(d, t, cursore(finale), finale >= 'a' ? conctrl : modificatori);
+    if (finale == 'n' || (finale >= 'p' && finale <= 'y'))
+        return fatto(d, t, tastierino(finale), modificatori);
     switch (finale) {
     case 'M':
         return fattocontrollo(d, t, '\r', modificatori);
     case 'X':
         return fattoascii(d, t, '=');
     default:
-        if (finale >= 'j' && finale <= 'y')
-            return fattoascii(d, t, tastierino[finale - 'j']);
+        if (finale >= 'j' && finale <= 'o')
+            return fattoascii(d, t, operazioni[finale - 'j']);
         return fatto(d, t, Nome::nessuno);
     }
 }
