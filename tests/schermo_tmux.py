@@ -66,17 +66,17 @@ class Schermo:
 
 
 def margine(schermo):
-    """A word edited across the right margin is drawn where it stands: the
-    prompt's tab is counted as the columns it takes."""
-    lettere = "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuv"
+    """A word edited across the right margin of a 60-column window is drawn
+    where it stands: the prompt's tab is counted as the columns it takes."""
+    lettere = "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstu"
     schermo.aspetta("menu", lambda s: "Inserisci una scelta" in s)
     schermo.tasti("c", "Enter")
     schermo.aspetta("word prompt", lambda s: "Inserisci una parola :" in s)
     schermo.tasti("-l", lettere)
     schermo.tasti("Left", "Left", "Left", "X")
-    parola = lettere[:46] + "X" + lettere[46:]
+    parola = lettere[:45] + "X" + lettere[45:]
     riga = richiesta + parola
-    attese = [riga[:80], riga[80:]]
+    attese = [riga[:60], riga[60:]]
     schermo.aspetta("the edited word", lambda s: "X" in s)
     # Redraws finish after the X shows; wait until the screen is still.
     limite = time.monotonic() + attesa
@@ -89,7 +89,8 @@ def margine(schermo):
                                  + "\n".join(attese) + "\nsee:\n" + schermo.testo())
         time.sleep(0.1)
     schermo.tasti("Enter")
-    schermo.aspetta("echo", lambda s: "La parola inserita e' : " + parola[:49] in s)
+    schermo.aspetta("echo", lambda s: "La parola inserita e' : " + parola in
+                    "\n".join(schermo.righe(True)))
 
 
 def ridimensionata(schermo):
@@ -98,11 +99,11 @@ def ridimensionata(schermo):
     schermo.aspetta("menu", lambda s: "Inserisci una scelta" in s)
     schermo.tasti("c", "Enter")
     schermo.aspetta("word prompt", lambda s: "Inserisci una parola :" in s)
-    parola = "".join(chr(ord("a") + k % 26) for k in range(100))
+    parola = "".join(chr(ord("a") + k % 26) for k in range(45))
     schermo.tasti("-l", parola)
     schermo.tasti("Left", "Left")
     schermo.aspetta("the line", lambda s: parola[-10:] in s.replace("\n", ""))
-    for colonne in (60, 100):
+    for colonne in (40, 100):
         schermo.tmux("resize-window", "-x", str(colonne), "-y", "24")
         riga = richiesta + parola
         attese = [riga[k:k + colonne] for k in range(0, len(riga), colonne)]
@@ -124,9 +125,9 @@ def ridimensionata(schermo):
 
 
 def unariga(schermo):
-    """The prompt and a line longer than the window are one line for the
-    terminal, which wraps it: a copy of it holds no line break, as it is
-    typed, shortened, ended exactly at the margin or by a wide character
+    """The prompt and a line longer than the 60-column window are one line
+    for the terminal, which wraps it: a copy of it holds no line break, as it
+    is typed, shortened, ended exactly at the margin or by a wide character
     that does not fit there, and after Enter."""
     schermo.aspetta("menu", lambda s: "Inserisci una scelta" in s)
     schermo.tasti("c", "Enter")
@@ -137,36 +138,40 @@ def unariga(schermo):
         schermo.aspetta(f"{perche} as one line",
                         lambda s: voluta in [r.rstrip() for r in schermo.righe(True)])
 
-    lunga = "".join(chr(ord("a") + k % 26) for k in range(100))
+    lunga = "".join(chr(ord("a") + k % 26) for k in range(49))
     schermo.tasti("-l", lunga)
     unita("a line of two rows", lunga)
     schermo.tasti("C-u")
     schermo.tasti("-l", "abc")
     unita("a line made short again", "abc")
-    # 31 columns of prompt and 49 letters end at the margin: the cursor
+    # 31 columns of prompt and 29 letters end at the margin: the cursor
     # waits at the start of the row below, and a letter more goes there.
     schermo.tasti("C-u")
-    schermo.tasti("-l", "x" * 49)
-    unita("a line ending at the margin", "x" * 49)
+    schermo.tasti("-l", "x" * 29)
+    unita("a line ending at the margin", "x" * 29)
     riga = next(k for k, r in enumerate(schermo.righe()) if r.startswith(richiesta))
     schermo.aspetta("the cursor on the next row's start",
                     lambda s: schermo.cursore() == (0, riga + 1))
     schermo.tasti("-l", "y")
-    unita("the letter after the margin", "x" * 49 + "y")
+    unita("the letter after the margin", "x" * 29 + "y")
+    # Back over the margin and to the end again, the row still wraps.
+    schermo.tasti("Left", "Left", "End")
+    unita("the cursor back and forth over the margin", "x" * 29 + "y")
     # A wide character that does not fit at the margin starts the next row.
     schermo.tasti("C-u")
-    schermo.tasti("-l", "y" * 48 + "\u6f22z")
-    unita("a wide character past the margin", "y" * 48 + "\u6f22z")
+    schermo.tasti("-l", "y" * 28 + "\u6f22z")
+    unita("a wide character past the margin", "y" * 28 + "\u6f22z")
     schermo.tasti("C-u")
     schermo.tasti("-l", lunga)
     unita("the long line again", lunga)
     schermo.tasti("Enter")
-    schermo.aspetta("echo", lambda s: "La parola inserita e' : " + lunga[:49] in s)
     unita("the line after Enter", lunga)
+    schermo.aspetta("echo", lambda s: "La parola inserita e' : " + lunga in
+                    "\n".join(schermo.righe(True)))
 
 
 def piccola(schermo):
-    """A line much longer than a 20x5 window: the prompt's row shows the part
+    """A line much longer than a 20x4 window: the prompt's row shows the part
     around the cursor, never the last column; the rows above it stay as they
     were, those below it empty."""
     unita = lambda s: s.replace("\n", "")
@@ -175,11 +180,11 @@ def piccola(schermo):
     schermo.aspetta("word prompt", lambda s: "Inserisci una parola :" in unita(s))
     prima = schermo.righe()
     inizio = next(k for k, r in enumerate(prima) if "Inserisci" in r)
-    parola = "".join(chr(ord("a") + k % 26) for k in range(70))
+    parola = "".join(chr(ord("a") + k % 26) for k in range(49))
     schermo.tasti("-l", parola)
     schermo.aspetta("the line's end", lambda s: parola[-18:] in s)
     for tasti, attesa in ((["Home"], parola[:19]),
-                          (["End"] + ["Left"] * 31, parola[39:58])):
+                          (["End"] + ["Left"] * 31, parola[18:37])):
         schermo.tasti(*tasti)
         schermo.aspetta(f"'{attesa}' on a row", lambda s: attesa in s.split("\n"))
         # The screen may have scrolled while the line still fitted.
@@ -229,10 +234,10 @@ def incollare_in_bash(schermo):
 
 
 righe = [
-    ("margine", margine, [programma], 80, 24),
-    ("unariga", unariga, ["env", "LANG=C.UTF-8", programma], 80, 24),
+    ("margine", margine, [programma], 60, 24),
+    ("unariga", unariga, ["env", "LANG=C.UTF-8", programma], 60, 24),
     ("ridimensionata", ridimensionata, [programma], 80, 24),
-    ("piccola", piccola, [programma], 20, 5),
+    ("piccola", piccola, [programma], 20, 4),
     ("incollare_in_bash", incollare_in_bash,
      ["bash", "--norc", "--noprofile", "-i"], 80, 24),
 ]

@@ -93,7 +93,8 @@ struct Tasto {
     int silenzio = 0; // milliseconds
 };
 
-// The line as the person typing it expects it.
+// The line as the person typing it expects it, at the word prompt: it
+// holds a word's 49 bytes, and its history only words.
 struct Modello {
     Scritto riga;
     size_t cursore = 0;
@@ -114,7 +115,7 @@ void metti(Modello &m, const Scritto &testo)
 {
     size_t quanti = byte(m.riga);
     for (const Lettera &l : testo) {
-        if (quanti + l.byte.size() > 4095)
+        if (quanti + l.byte.size() > 49)
             break;
         quanti += l.byte.size();
         m.riga.insert(m.riga.begin() + static_cast<std::ptrdiff_t>(m.cursore++), l);
@@ -289,18 +290,6 @@ std::string accetta(Modello &m)
     m.tagliato = tagliato;
     m.ricordi = ricordi;
     return riga;
-}
-
-// The word the program takes of a line: 49 bytes, a character of UTF-8
-// that they would split left out.
-std::string parola(const std::string &riga)
-{
-    if (riga.size() <= 49)
-        return riga;
-    size_t fine = 49;
-    while (fine > 0 && (static_cast<unsigned char>(riga[fine]) & 0xc0) == 0x80)
-        fine--;
-    return riga.substr(0, fine);
 }
 
 Scritto lettere(Caso &caso, int quante)
@@ -595,8 +584,6 @@ bool Sequenze::prova(unsigned seme)
             return false;
         const std::string scelta(1, unodi(caso, std::string("cdpCDP")));
         digita(scelta + "\r");
-        applica(modello, {scelta, scrivi, {ascii(scelta[0])}});
-        accetta(modello);
         aspetta(" di una parola o di una frase");
         if (!alleditor())
             return false;
@@ -620,7 +607,7 @@ bool Sequenze::prova(unsigned seme)
             raccogli(std::chrono::milliseconds(tra(caso, 0, 10)));
         }
         digita("\r");
-        const std::string voluta = parola(accetta(modello));
+        const std::string voluta = accetta(modello);
         aspetta(schermo::eco + voluta + "\r\n");
         if (testing::Test::HasFailure())
             ADD_FAILURE() << "seed " << seme

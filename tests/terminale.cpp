@@ -689,15 +689,23 @@ const Modifica modifiche[] = {
     {"ctrl_w_cancella_la_parola", "uno due\x17tre\r", "uno tre"},
     {"ctrl_d_a_meta_cancella", "abc" + sinistra + "\x04\r", "ab"},
     {"utf8_intero", "perch\xc3\xa9" + sinistra + "X\r", "perchX\xc3\xa9"},
-    // 32 columns of prompt and 49 characters wrap at 80 columns.
-    {"al_margine_di_80_colonne", lettere49 + sinistra + sinistra + sinistra + "X\r",
-     lettere49.substr(0, 46) + "X" + lettere49.substr(46, 2)},
+    // 31 columns of prompt and 49 characters end at the margin of 80.
+    {"al_margine_di_80_colonne",
+     lettere49.substr(0, 48) + sinistra + sinistra + sinistra + "X\r",
+     lettere49.substr(0, 45) + "X" + lettere49.substr(45, 3)},
+    // The word holds 49 bytes: a key more is refused, wherever it goes.
+    {"la_parola_non_passa_i_49_byte", lettere49 + sinistra + sinistra + "X\x01Y\r",
+     lettere49},
     {"una_riga_lunga_da_la_parola_di_49", std::string(70, 'q') + "\r",
      std::string(49, 'q')},
     // The pause takes the k; the earlier word is two lines back, past the
     // "c", and the X shows that the echo is this screen's, not the first's.
     {"su_richiama_la_parola_di_prima", "zebra\rkc\r" + su + su + "X\r", "zebraX"},
-    {"su_e_giu", "uno\rkc\rdue\rkc\r" + su + su + su + su + giu + giu + "X\r", "dueX"},
+    {"su_e_giu", "uno\rkc\rdue\rkc\r" + su + su + su + giu + "X\r", "dueX"},
+    // Each prompt has its own history: at the word prompt no choice comes
+    // back, and at the menu no word, which Enter would run at once.
+    {"alla_parola_nessuna_scelta", su + "X\r", "X"},
+    {"al_menu_nessuna_parola", "Domani\rk" + su + "\rY\r", "Y"},
     // Keys with no use here, and keys held with Shift, Ctrl or Alt, leave
     // nothing of their sequences in the line: PageUp, PageDown, Insert, F5,
     // Shift-F12, the Linux console's F1.
@@ -727,7 +735,7 @@ const Modifica modifiche[] = {
     {"finestra_1x1", alta + "\r", altaparola, 1, 1},
     {"riga_di_2500_a_80x24",
      std::string(2500, 'q') + "\x01" + "z\x05" + std::string(60, 'q') + "\r",
-     "z" + std::string(48, 'q')},
+     std::string(49, 'q')},
     // The user's kill and interrupt keys, from the very first line on.
     {"kill_ctrl_x_alla_prima_riga", "parola\r", "parola", 24, 80,
      "xyz\x18"

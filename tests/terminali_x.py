@@ -15,12 +15,14 @@ import tempfile
 import time
 
 from comuni import salta, terminabile
+from schermofinto import Schermo
 
 programma = os.path.abspath(sys.argv[1])
 attesa = 60  # seconds, for what must show: the machine may be busy
 eco = b"La parola inserita e' : "
 menu = b"Inserisci una scelta e premi invio : "
 pausa = b"Premere un tasto per continuare . . . "
+richiesta = " " * 8 + "Inserisci una parola : "  # as it shows, its tab 8 columns
 
 
 # Alt sends ESC before the key, as most people set xterm up; without it
@@ -53,7 +55,8 @@ if mancanti:
 # is ("type", text), ("key", X keys...), ("paste", text), ("shown", text): a
 # wait until the program has drawn the line as `text`, every key read, or
 # ("bloc_num", on): Num Lock switched on or off, as a person does. The
-# state is the display's, the test's own: each row that cares sets it.
+# state is the display's, the test's own: each row that cares sets it. A
+# ("before", word) is a word typed and taken first, for the history.
 tutte = [
     ("canc", [("type", "ab"), ("key", "Left", "Delete"), ("type", "cd")], "acd"),
     ("maiuscole_canc", [("type", "ab"), ("key", "Left", "shift+Delete"), ("type", "cd")],
@@ -77,7 +80,7 @@ tutte = [
                    ("shown", "prima riga seconda riga terza"), ("type", "!")],
      "prima riga seconda riga terza!"),
     # The keypad with Num Lock off edits as the main block does; Up brings
-    # back the line before, the menu's "c". Its 5 does nothing.
+    # back the word before. Its 5 does nothing.
     ("canc_del_tastierino", [("bloc_num", False), ("type", "ab"),
                              ("key", "KP_Left", "KP_Delete"), ("type", "cd")], "acd"),
     ("frecce_del_tastierino", [("bloc_num", False), ("type", "ac"), ("key", "KP_Left"),
@@ -87,10 +90,12 @@ tutte = [
       ("key", "KP_End"), ("type", "d")], "abcd"),
     ("cinque_del_tastierino", [("bloc_num", False), ("type", "ab"), ("key", "KP_Begin"),
                                ("type", "c")], "abc"),
-    ("su_del_tastierino", [("bloc_num", False), ("type", "ab"), ("key", "KP_Up"),
-                           ("shown", "c"), ("type", "X")], "cX"),
-    ("giu_del_tastierino", [("bloc_num", False), ("type", "ab"), ("key", "KP_Up"),
-                            ("shown", "c"), ("key", "KP_Down"), ("type", "X")], "abX"),
+    ("su_del_tastierino", [("before", "abc"), ("bloc_num", False), ("type", "ab"),
+                           ("key", "KP_Up"),
+                           ("shown", "abc"), ("type", "X")], "abcX"),
+    ("giu_del_tastierino", [("before", "abc"), ("bloc_num", False), ("type", "ab"),
+                            ("key", "KP_Up"), ("shown", "abc"), ("key", "KP_Down"),
+                            ("type", "X")], "abX"),
     ("invio_del_tastierino", [("bloc_num", False), ("type", "ab"), ("key", "KP_Enter")],
      "ab"),
     # With Num Lock on, the same keys type digits. They are named as Num
@@ -170,16 +175,29 @@ class Sessione:
                     raise AssertionError(f"Num Lock never went {'on' if resto[0] else 'off'}")
                 time.sleep(0.02)
         elif quale == "shown":
-            riga = b"Inserisci una parola : " + resto[0].encode()
             limite = time.monotonic() + attesa
-            while not self.testo().endswith(riga):
+            while not self.mostra(resto[0]):
                 if time.monotonic() > limite:
                     raise AssertionError(f"the line never showed as {resto[0]!r}; the "
                                          f"log ends with {self.testo()[-300:]!r}")
                 time.sleep(0.02)
 
+    def mostra(self, testo):
+        """Whether the screen, as the log draws it, shows the word prompt and
+        `testo` on the cursor's row, the cursor after them: the program drew
+        only what changed on it, key by key. The rows are wider than the
+        window's, which the short lines here do not fill."""
+        schermo = Schermo(24, 200)
+        schermo.scrivi(self.testo())
+        riga = "".join(schermo.celle[schermo.r]).rstrip()
+        voluta = richiesta + testo
+        return riga == voluta.rstrip() and schermo.c == len(voluta)
+
     def parola(self, passi):
         """C, the keys at the word prompt, Enter: the word echoed."""
+        for prima in [p[1] for p in passi if p[0] == "before"]:
+            self.parola([("type", prima)])
+        passi = [p for p in passi if p[0] != "before"]
         xdotool("type", "c")
         xdotool("key", "Return")
         self.aspetta(b"Inserisci una parola : ")

@@ -365,7 +365,8 @@ std::string daqui(const Pagina &pagina, size_t k, Posto da, const Mosse &mosse)
 // now wrap, its last character is written again for the terminal to wrap
 // it; only an erase of the screen below takes a wrap off, in every
 // terminal, so where one must go the rest is erased before it is written.
-void differenza(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
+// False where the line must be drawn whole instead.
+bool differenza(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
                 int colonne, const Mosse &mosse, bool finale)
 {
     const std::vector<Posato> &vecchi = prima.posati;
@@ -409,10 +410,12 @@ void differenza(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
                 da = {nuovi[k - 1].riga, nuovi[k - 1].colonna + nuovi[k - 1].larghezza};
                 spiana = spiana || sospende;
             }
-            // Nor does the terminal clear what it skips when it wraps a wide
-            // character itself.
+            // What the terminal skips when it wraps a wide character itself
+            // it leaves as it was, and only an erase from a row above clears
+            // it for tmux: a copy would hold a space there. Drawn whole.
             for (int r = da.riga; sospende && r < ultima; r++)
-                spiana = spiana || dopo.vuote[static_cast<size_t>(r)] > 0;
+                if (dopo.vuote[static_cast<size_t>(r)] > 0)
+                    return false;
             // An erase from a row's first column takes the wrap off the row
             // above, in tmux: from that row's last character, then.
             if (!(spiana && sospende && da.colonna == 0 && da.riga > 0))
@@ -439,13 +442,14 @@ void differenza(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
     }
     if (!finale) {
         muovi(fuori, ora, {dopo.rigacursore, dopo.colonnacursore}, colonne, mosse);
-        return;
+        return true;
     }
     // Enter: the cursor to the start of the row after the line.
     if (ora.riga > ultima + 1 || (ora.riga == ultima + 1 && ora.colonna > 0))
         muovi(fuori, ora, {ultima + 1, 0}, colonne, mosse);
     for (int r = ora.riga; r <= ultima; r++)
         fuori += "\r\n";
+    return true;
 }
 
 // What the screen shows once `pagina` is drawn.
@@ -488,10 +492,11 @@ std::string disegna(const std::string &richiesta, const Riga &riga, Finestra fin
         perrighe.colonne >= 2 && impagina(tutti, cursore, perrighe, pagina);
     const bool stessa = disegnata.finestra.righe == finestra.righe &&
                         disegnata.finestra.colonne == finestra.colonne;
-    if (inrighe && disegnata.fidata && stessa && mobile(mosse)) {
-        differenza(fuori, disegnata, pagina, perrighe.colonne, mosse, finale);
+    std::string cambiato;
+    if (inrighe && disegnata.fidata && stessa && mobile(mosse) &&
+        differenza(cambiato, disegnata, pagina, perrighe.colonne, mosse, finale)) {
         ricorda(disegnata, pagina, finestra, mosse.margine, finale);
-        return fuori;
+        return fuori + cambiato;
     }
     fuori += '\r';
     tantevolte(fuori, mosse.su, disegnata.rigacursore);
