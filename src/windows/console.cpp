@@ -5,12 +5,16 @@
 // the console's own: it edits them, with its keys and its history.
 #include "console.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "inizio.h"
 
 namespace {
 
@@ -149,6 +153,52 @@ void attenditasto()
     SetConsoleCtrlHandler(interrotto, FALSE);
 }
 
+// The input's first bytes, read through the runtime to see how the input
+// starts, then given back before the rest, which the runtime reads with its
+// own line ends.
+struct Inizio : std::streambuf {
+    std::streambuf *resto;
+    char spazio[512];
+
+    Inizio(std::streambuf *poi, const char primi[], size_t quanti) : resto(poi)
+    {
+        std::memcpy(spazio, primi, quanti);
+        setg(spazio, spazio, spazio + quanti);
+    }
+
+    // What the runtime holds, waiting for one byte only where it holds none.
+    int_type underflow() override
+    {
+        const std::streamsize pronti = std::max<std::streamsize>(resto->in_avail(), 1);
+        const std::streamsize letti =
+            resto->sgetn(spazio, std::min<std::streamsize>(pronti, sizeof spazio));
+        if (letti <= 0)
+            return traits_type::eof();
+        setg(spazio, spazio, spazio + letti);
+        return traits_type::to_int_type(*gptr());
+    }
+};
+
+// A UTF-8 byte order mark at the start of a file or a pipe is skipped, and
+// UTF-16 refused, before the first screen. The stream's own reads turn an
+// error into its bad state, which the first choice then reports; a new
+// buffer clears an end they met, which comes again after the bytes.
+void leggiinizio()
+{
+    char primi[3];
+    size_t letti = 0;
+    while (mancanti(primi, letti) > 0) {
+        const int c = std::cin.get();
+        if (c == EOF)
+            break;
+        primi[letti++] = static_cast<char>(c);
+    }
+    rifiutautf16(primi, letti);
+    const size_t marca = marcautf8(primi, letti);
+    if (letti > marca && !std::cin.bad())
+        std::cin.rdbuf(new Inizio(std::cin.rdbuf(), primi + marca, letti - marca));
+}
+
 } // namespace
 
 void apriconsole()
@@ -166,6 +216,8 @@ void apriconsole()
     // bytes stay what they are.
     if (uscitaconsole)
         std::cout.rdbuf(new Console(GetStdHandle(STD_OUTPUT_HANDLE)));
+    if (!ingressoconsole)
+        leggiinizio();
 }
 
 // The console's code page says how typed characters are encoded, and it
