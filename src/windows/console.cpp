@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <streambuf>
+#include <string>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -218,6 +219,38 @@ void apriconsole()
         std::cout.rdbuf(new Console(GetStdHandle(STD_OUTPUT_HANDLE)));
     if (!ingressoconsole)
         leggiinizio();
+}
+
+// A console shows its code page: there each character is written as the
+// code page has it, a letter it lacks as the plain letter or a '?', never
+// a broken byte. A file or a pipe gets UTF-8.
+void scriviutf8(const char testo[])
+{
+    if (!uscitaconsole) {
+        std::cout << testo;
+        return;
+    }
+    // Never more UTF-16 units than bytes, nor more than four bytes a unit in
+    // any code page.
+    std::wstring largo(std::strlen(testo) + 1, L'\0');
+    std::string stretto(4 * largo.size(), '\0');
+    const int larghi = MultiByteToWideChar(CP_UTF8, 0, testo, -1, largo.data(),
+                                           static_cast<int>(largo.size()));
+    if (larghi > 0 &&
+        WideCharToMultiByte(GetConsoleOutputCP(), 0, largo.data(), -1, stretto.data(),
+                            static_cast<int>(stretto.size()), nullptr, nullptr) > 0) {
+        std::cout << stretto.c_str();
+        return;
+    }
+    // A code page the system cannot convert to: ASCII stays, and each other
+    // character is one '?'.
+    for (const char *c = testo; *c != '\0'; c++) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 0x80)
+            std::cout << *c;
+        else if (byte >= 0xc0)
+            std::cout << '?';
+    }
 }
 
 // The console's code page says how typed characters are encoded, and it
