@@ -189,9 +189,8 @@ void leggiinizio(Tubo &tubo)
         letti += static_cast<size_t>(dati);
     }
     rifiutautf16(tubo.primi, letti);
-    const size_t marca = marcautf8(tubo.primi, letti);
-    tubo.restanti = letti - marca;
-    std::memmove(tubo.primi, tubo.primi + marca, tubo.restanti);
+    // A mark is all that was read: nothing is left after it.
+    tubo.restanti = letti - marcautf8(tubo.primi, letti);
 }
 
 } // namespace
