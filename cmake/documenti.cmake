@@ -10,31 +10,34 @@ set(mesi gennaio febbraio marzo aprile maggio giugno luglio agosto settembre
 list(GET mesi ${mese} mese)
 set(data_pagina "${mese} ${anno}")
 configure_file(src/cifrario.1.in cifrario.1 @ONLY)
+
+# The Italian guide, LEGGIMI, with its example worked out with the build's
+# shift: UTF-8 with LF line ends, as the Debian package has it.
+set(alfabeto abcdefghijklmnopqrstuvwxyz)
+set(esempio_criptato "")
+foreach(k RANGE 9)
+  string(SUBSTRING "ciao mondo" ${k} 1 lettera)
+  string(FIND ${alfabeto} "${lettera}" posto)
+  if(posto LESS 0)
+    string(APPEND esempio_criptato "${lettera}")
+  else()
+    math(EXPR posto "(${posto} + ${CIFRARIO_SPOSTAMENTO}) % 26")
+    string(SUBSTRING ${alfabeto} ${posto} 1 lettera)
+    string(APPEND esempio_criptato "${lettera}")
+  endif()
+endforeach()
+configure_file(pacchetto/leggimi.txt.in LEGGIMI @ONLY)
+
 if(WIN32)
   # The ZIP's papers, for Notepad: CR LF line ends, and LEGGIMI.txt in UTF-8
-  # with a byte order mark, which every Notepad reads right. Its example is
-  # worked out with the build's shift.
-  set(alfabeto abcdefghijklmnopqrstuvwxyz)
-  set(esempio_criptato "")
-  foreach(k RANGE 9)
-    string(SUBSTRING "ciao mondo" ${k} 1 lettera)
-    string(FIND ${alfabeto} "${lettera}" posto)
-    if(posto LESS 0)
-      string(APPEND esempio_criptato "${lettera}")
-    else()
-      math(EXPR posto "(${posto} + ${CIFRARIO_SPOSTAMENTO}) % 26")
-      string(SUBSTRING ${alfabeto} ${posto} 1 lettera)
-      string(APPEND esempio_criptato "${lettera}")
-    endif()
-  endforeach()
-  configure_file(pacchetto/leggimi.txt.in leggimi.txt @ONLY)
+  # with a byte order mark, which every Notepad reads right.
   string(ASCII 239 187 191 bom)
   function(crlf da a inizio)
     file(READ ${da} testo)
     string(REPLACE "\n" "\r\n" testo "${testo}")
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${a} "${inizio}${testo}")
   endfunction()
-  crlf(${CMAKE_CURRENT_BINARY_DIR}/leggimi.txt LEGGIMI.txt "${bom}")
+  crlf(${CMAKE_CURRENT_BINARY_DIR}/LEGGIMI LEGGIMI.txt "${bom}")
   crlf(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt "")
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LEGGIMI.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
@@ -53,9 +56,11 @@ configure_file(pacchetto/copyright.in copyright @ONLY)
 string(TIMESTAMP data_changelog "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(pacchetto/changelog.in changelog @ONLY)
 
-# Compressed as Debian wants them: maximum level, no name or time inside.
+# Compressed as Debian wants them: maximum level, no name or time inside;
+# LEGGIMI too, which is longer than the 4 KiB past which Debian's policy
+# wants a document compressed.
 find_program(CIFRARIO_GZIP gzip REQUIRED)
-foreach(documento cifrario.1 changelog)
+foreach(documento cifrario.1 changelog LEGGIMI)
   execute_process(
     COMMAND ${CIFRARIO_GZIP} -9n -c ${CMAKE_CURRENT_BINARY_DIR}/${documento}
     OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${documento}.gz
@@ -66,6 +71,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/cifrario.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright
               ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+              ${CMAKE_CURRENT_BINARY_DIR}/LEGGIMI.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Debian's lintian override belongs to the Debian package alone: cpack puts
 # it in, and a plain install leaves it out.

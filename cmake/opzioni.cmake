@@ -25,8 +25,9 @@ set(CIFRARIO_DATA "2026" CACHE STRING "Closing screen: the date")
 set(CIFRARIO_SCUOLA "Istituto di esempio" CACHE STRING "Closing screen: the school")
 set(CIFRARIO_CITTA "Citta' di esempio" CACHE STRING "Closing screen: the school's city")
 
-# The program's texts are plain ASCII: a credit is one non-empty line of
-# printable ASCII, checked byte by byte.
+# A credit is one non-empty line of printable text in UTF-8, checked byte by
+# byte: no control character, ASCII's or the C1 set's, and no byte that
+# makes no character (one written long, a surrogate, one past U+10FFFF).
 foreach(variabile AUTORE CLASSE DATA SCUOLA CITTA)
   set(nome CIFRARIO_${variabile})
   set(valore "${${nome}}")
@@ -35,22 +36,66 @@ foreach(variabile AUTORE CLASSE DATA SCUOLA CITTA)
   endif()
   string(HEX "${valore}" esadecimale)
   string(REGEX MATCHALL ".." byte "${esadecimale}")
+  set(nonutf8 "${nome} is not UTF-8 text: write it, or save the file it comes from, in UTF-8")
+  set(alti "")   # the bytes above 127, each written as an octal escape below
+  set(dovuti 0)  # the bytes the character being read still needs
   foreach(b IN LISTS byte)
     math(EXPR codice "0x${b}")
-    if(codice GREATER 127)
-      rifiuta(${nome} "${nome} is '${valore}': only printable ASCII "
-        "(0x20 to 0x7e) is allowed; write an accented letter as the plain "
-        "letter and an apostrophe, as in \"Citta'\"")
+    if(dovuti GREATER 0)
+      if(codice LESS minimo OR codice GREATER massimo)
+        rifiuta(${nome} "${nonutf8} (the byte 0x${b} after 0x${testa})")
+      elseif(testa STREQUAL "c2" AND codice LESS 160)
+        rifiuta(${nome} "${nome} holds the control character U+00${b}: only printable text is allowed")
+      endif()
+      math(EXPR dovuti "${dovuti} - 1")
+      set(minimo 128)
+      set(massimo 191)
     elseif(codice LESS 32 OR codice EQUAL 127)
       rifiuta(${nome} "${nome} holds the control character 0x${b}: "
-        "only printable ASCII (0x20 to 0x7e) is allowed")
+        "only printable text is allowed")
+    elseif(codice GREATER_EQUAL 194 AND codice LESS_EQUAL 244)
+      # The byte after some leads has a narrower range.
+      set(testa ${b})
+      set(minimo 128)
+      set(massimo 191)
+      if(codice LESS 224)
+        set(dovuti 1)
+      elseif(codice LESS 240)
+        set(dovuti 2)
+      else()
+        set(dovuti 3)
+      endif()
+      if(codice EQUAL 224)
+        set(minimo 160)
+      elseif(codice EQUAL 237)
+        set(massimo 159)
+      elseif(codice EQUAL 240)
+        set(minimo 144)
+      elseif(codice EQUAL 244)
+        set(massimo 143)
+      endif()
+    elseif(codice GREATER 127)
+      rifiuta(${nome} "${nonutf8} (the byte 0x${b} starts no character)")
+    endif()
+    if(codice GREATER 127)
+      list(APPEND alti ${codice})
     endif()
   endforeach()
-  # Into a C++ string literal: quotes and backslashes stay what they are,
-  # and no "??" can turn into a trigraph.
+  if(dovuti GREATER 0)
+    rifiuta(${nome} "${nonutf8} (its last character is cut short)")
+  endif()
+  # Into a C++ string literal: quotes and backslashes stay what they are, no
+  # "??" can turn into a trigraph, and each byte above 127 is an octal
+  # escape, the same bytes whatever character set the compiler reads.
   string(REPLACE "\\" "\\\\" valore "${valore}")
   string(REPLACE "\"" "\\\"" valore "${valore}")
   string(REPLACE "?" "\\?" valore "${valore}")
+  list(REMOVE_DUPLICATES alti)
+  foreach(codice IN LISTS alti)
+    string(ASCII ${codice} carattere)
+    math(EXPR ottale "${codice} / 64 * 100 + ${codice} / 8 % 8 * 10 + ${codice} % 8")
+    string(REPLACE "${carattere}" "\\${ottale}" valore "${valore}")
+  endforeach()
   string(TOLOWER "${variabile}" minuscolo)
   set(credito_${minuscolo} "${valore}")
 endforeach()

@@ -11,6 +11,10 @@ void apriconsole();
 // Empties the console and puts the cursor at the top-left corner.
 void pulisci();
 
+// Writes a text of the build's own in UTF-8, such as a credit, as the
+// console can show it.
+void scriviutf8(const char testo[]);
+
 // Whether the user's characters are encoded in UTF-8, for a pipe as for a
 // terminal: where they are, a character is never cut in two.
 bool testoutf8();

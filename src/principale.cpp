@@ -68,9 +68,18 @@ void esci()
 {
     pulisci();
     std::cout << "\n\n\t\t\tProgramma terminato\n\n\n\n";
-    std::cout << "\t\t" << crediti::autore << ' ' << crediti::classe << ' '
-              << crediti::data << "\n\n\n";
-    std::cout << "\t\t " << crediti::scuola << " - " << crediti::citta << "\n\n\n\t\t";
+    std::cout << "\t\t";
+    scriviutf8(crediti::autore);
+    std::cout << ' ';
+    scriviutf8(crediti::classe);
+    std::cout << ' ';
+    scriviutf8(crediti::data);
+    std::cout << "\n\n\n";
+    std::cout << "\t\t ";
+    scriviutf8(crediti::scuola);
+    std::cout << " - ";
+    scriviutf8(crediti::citta);
+    std::cout << "\n\n\n\t\t";
     pausa();
 }
 

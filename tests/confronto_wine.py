@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Pipes one long scripted session through the Windows build under wine and
 through the POSIX build, its lines ended with LF and then with CR LF, as a
-file saved on Windows has them, and wants the same bytes from all four,
-"\r\n" read as "\n" in what the Windows build writes. Run it through
+file saved on Windows has them, and wants the same bytes from all, "\r\n"
+read as "\n" in what the Windows build writes; so too after a UTF-8 byte
+order mark, as Notepad's "UTF-8 con BOM" writes one. The same session in
+UTF-16 must be refused, with status 1 and no screen. Run it through
 ambiente_wine.sh.
 Usage: confronto_wine.py PROGRAM.exe POSIX_PROGRAM SESSION_GENERATOR"""
 import os
@@ -61,7 +63,20 @@ posix = dict(os.environ, TERM="xterm", LC_ALL="C")
 conritorni = ingresso.replace(b"\n", b"\r\n")
 atteso = esegui([riferimento], posix, ingresso)
 confronta("posix-cr-lf", atteso, esegui([riferimento], posix, conritorni))
-for nome, testo in (("wine", ingresso), ("wine-cr-lf", conritorni)):
+marca = b"\xef\xbb\xbf"
+for nome, testo in (("wine", ingresso), ("wine-cr-lf", conritorni),
+                    ("wine-marca", marca + ingresso), ("wine-marca-cr-lf", marca + conritorni)):
     confronta(nome, atteso, esegui(["wine", exe], os.environ, testo).replace(b"\r\n", b"\n"))
+
+# As PowerShell 5's > writes it, and in the other byte order.
+testo = conritorni.decode("utf-8")
+for nome, codificato in (("utf-16-le", b"\xff\xfe" + testo.encode("utf-16-le")),
+                         ("utf-16-be", b"\xfe\xff" + testo.encode("utf-16-be"))):
+    esito = subprocess.run(["wine", exe], input=codificato, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=600)
+    if esito.returncode != 1 or esito.stdout or b"UTF-8 o ANSI" not in esito.stderr:
+        fallisci(f"{nome}: status {esito.returncode}, not 1, {len(esito.stdout)} bytes "
+                 f"out, not 0, and on standard error {esito.stderr[-200:]!r}")
 print(f"confronto_wine: {len(ingresso)} bytes in, {len(atteso)} bytes out, "
-      "the same on both hosts, with LF and with CR LF")
+      "the same on both hosts, with LF and with CR LF, after a UTF-8 byte order mark "
+      "too; UTF-16 refused")

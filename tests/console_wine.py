@@ -4,9 +4,12 @@ server), where wine gives it a console: "cls" must clear each screen,
 "pause" must wait for one key and keep it from the program, and the words
 typed, accented letters too, must show on the word screens as typed and
 moved by the build's shift; with the choices piped in, each pause must
-wait for a key from the console. Run it through ambiente_wine.sh.
-Usage: console_wine.py PROGRAM.exe SHIFT"""
+wait for a key from the console; and a build with accented credits (from
+crediti.sh) must show them in the console's code page. Run it through
+ambiente_wine.sh.
+Usage: console_wine.py PROGRAM.exe SHIFT CREDITS_PROGRAM.exe"""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,6 +20,7 @@ from tmuxproprio import Tmux
 
 exe = sys.argv[1]
 spostamento = int(sys.argv[2])
+crediti = sys.argv[3]
 if shutil.which("tmux") is None:
     salta("tmux is not installed (Debian: tmux)")
 cartella = os.path.join(os.getcwd(), "tmux")
@@ -180,5 +184,21 @@ try:
     tasti("k")
     finito("with piped input")
     print("console_wine: with piped input each pause waited for a console key")
+finally:
+    chiudi()
+
+# The credits, UTF-8 in the program, in the console's code page on screen:
+# wine shows that back in UTF-8. Ł, which the code page lacks, comes as its
+# plain letter or a '?', and none as a broken byte.
+scuola = re.compile(r'Liceo "G\. Galilei" [L?]ód[z?] \?\?= \\\\ - Forlì, L\'Aquila')
+try:
+    avvia("wine", crediti)
+    aspetta("menu", lambda s: menu in s)
+    tasti("e", "Enter")
+    aspetta("the accented credits as given",
+            lambda s: "Niccolò Rossi \"il Rosso\" O'Neil\\" in s and scuola.search(s))
+    tasti("x")
+    finito("after E with accented credits")
+    print("console_wine: the accented credits showed in the console's code page")
 finally:
     chiudi()

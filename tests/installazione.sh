@@ -23,8 +23,8 @@ pagina=$prefisso/share/man/man1/cifrario.1.gz
 [ -f "$pagina" ] || fallisci "no $pagina"
 # As the README installs it: stripped, and nothing of Debian's own.
 readelf -S "$programma" | grep -q '\.symtab' && fallisci "the installed program is not stripped"
-installati=$(cd "$prefisso" && find . -type f | sort | tr '\n' ' ')
-[ "$installati" = "./bin/cifrario ./share/doc/cifrario/changelog.gz ./share/doc/cifrario/copyright ./share/man/man1/cifrario.1.gz " ] ||
+installati=$(cd "$prefisso" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+[ "$installati" = "./bin/cifrario ./share/doc/cifrario/LEGGIMI.gz ./share/doc/cifrario/changelog.gz ./share/doc/cifrario/copyright ./share/man/man1/cifrario.1.gz " ] ||
   fallisci "the prefix holds: $installati"
 
 uscita=$(printf 'c\nCiao Mondo\ne\n' | "$programma")
@@ -53,9 +53,24 @@ testo=$(man -l -P cat "$pagina" 2>/dev/null | tr -s ' \n' '  ')
 cpack -G DEB -B "$lavoro/pacchetto" --config "$compilato/CPackConfig.cmake" >/dev/null ||
   fallisci "cpack failed"
 deb=$(ls "$lavoro"/pacchetto/*.deb) || fallisci "no .deb"
-file=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort | tr '\n' ' ')
-[ "$file" = "./usr/bin/cifrario ./usr/share/doc/cifrario/changelog.gz ./usr/share/doc/cifrario/copyright ./usr/share/lintian/overrides/cifrario ./usr/share/man/man1/cifrario.1.gz " ] ||
+file=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
+[ "$file" = "./usr/bin/cifrario ./usr/share/doc/cifrario/LEGGIMI.gz ./usr/share/doc/cifrario/changelog.gz ./usr/share/doc/cifrario/copyright ./usr/share/lintian/overrides/cifrario ./usr/share/man/man1/cifrario.1.gz " ] ||
   fallisci "the package holds: $file"
+
+# The Italian guide: UTF-8 with LF line ends and no byte order mark, its
+# example worked out with the program's own shift.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/cifrario/LEGGIMI.gz >"$lavoro/LEGGIMI.gz" ||
+  fallisci "no LEGGIMI.gz to read in the package"
+gzip -dc "$lavoro/LEGGIMI.gz" | gzip -9n | cmp -s - "$lavoro/LEGGIMI.gz" ||
+  fallisci "LEGGIMI is not compressed with gzip -9n"
+leggimi=$(gzip -dc "$lavoro/LEGGIMI.gz")
+iconv -f UTF-8 -t UTF-8 <<<"$leggimi" >/dev/null 2>&1 || fallisci "LEGGIMI is not UTF-8"
+[[ "$leggimi" != *$'\r'* ]] || fallisci "LEGGIMI has a CR"
+[[ "$leggimi" != $'\xef\xbb\xbf'* ]] || fallisci "LEGGIMI starts with a byte order mark"
+[[ "$leggimi" == *"à"*"è"* ]] || fallisci "LEGGIMI has no accented letters"
+esempio=$(printf 'c\nciao mondo\ne\n' | "$programma" | sed -n 's/^ Criptata diventa : //p')
+[[ "$leggimi" == *"si sposta di $spostamento posti"* && "$leggimi" == *"Criptata diventa : $esempio"* ]] ||
+  fallisci "LEGGIMI does not give the shift $spostamento and ciao mondo as '$esempio'"
 [ "$(dpkg-deb -f "$deb" Package)" = cifrario ] || fallisci "wrong package name"
 dipende=$(dpkg-deb -f "$deb" Depends)
 [[ "$dipende" == *libc6* && "$dipende" == *libstdc++6* ]] || fallisci "Depends is '$dipende'"

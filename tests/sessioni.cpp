@@ -150,12 +150,9 @@ struct Scelta {
     std::string uscita;
 };
 
-class Scelte : public testing::TestWithParam<Scelta> {};
-
 // With LF and with CR LF line ends.
-TEST_P(Scelte, NessunCarattereSpezzato)
+void conleduefini(const Scelta &s)
 {
-    const Scelta &s = GetParam();
     for (const std::string &ingresso : {s.ingresso, conritorni(s.ingresso)}) {
         Avvio avvio;
         avvio.ingresso = unavolta(ingresso);
@@ -165,6 +162,13 @@ TEST_P(Scelte, NessunCarattereSpezzato)
         EXPECT_EQ(esito.stato, 0);
         EXPECT_EQ(esito.uscita, s.uscita) << testing::PrintToString(ingresso);
     }
+}
+
+class Scelte : public testing::TestWithParam<Scelta> {};
+
+TEST_P(Scelte, NessunCarattereSpezzato)
+{
+    conleduefini(GetParam());
 }
 
 const Scelta scelte[] = {
@@ -202,6 +206,93 @@ const Scelta scelte[] = {
 
 INSTANTIATE_TEST_SUITE_P(Codifiche, Scelte, testing::ValuesIn(scelte),
                          testing::PrintToStringParamName());
+
+// A UTF-8 byte order mark at the very start of the input, as editors on
+// Windows write one, is no character; anywhere else, or cut short, its
+// bytes are the user's, as any others.
+class Marche : public testing::TestWithParam<Scelta> {};
+
+TEST_P(Marche, SoloQuellaAllInizioNonEUnCarattere)
+{
+    conleduefini(GetParam());
+}
+
+const std::string marca = "\xef\xbb\xbf";
+
+const Scelta marche[] = {
+    {"prima_della_scelta", "C.UTF-8", marca + "x\ne\n",
+     menu + nonvalida + menu + chiusura},
+    {"prima_di_esci", "C.UTF-8", marca + "e\n", menu + chiusura},
+    {"prima_di_una_parola", "C.UTF-8", marca + "c\n!\ne\n",
+     menu + criptatura("!", "!") + menu + chiusura},
+    {"e_poi_niente", "C.UTF-8", marca, fine},
+    {"in_un_byte_per_carattere", "C", marca + "x\ne\n",
+     menu + nonvalida + menu + chiusura},
+    {"seconda_dopo_la_prima", "C.UTF-8", marca + marca + "e\n",
+     menu + nonvalida + menu + chiusura},
+    {"come_scelta_su_un_altra_riga", "C.UTF-8", "x\n" + marca + "e\n",
+     menu + nonvalida + menu + nonvalida + menu + chiusura},
+    {"come_scelta_in_un_byte_per_carattere", "C", "x\n" + marca + "e\n",
+     menu + nonvalida + menu + nonvalida + menu + nonvalida + menu + nonvalida + menu +
+         chiusura},
+    {"nella_parola", "C.UTF-8", "c\n" + marca + "!\ne\n",
+     menu + criptatura(marca + "!", marca + "!") + menu + chiusura},
+    {"incompleta_all_inizio", "C.UTF-8", "\xef\xbb\ne\n",
+     menu + nonvalida + menu + chiusura},
+    {"primo_byte_e_poi_niente", "C.UTF-8", "\xef", menu + nonvalida + fine},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inizio, Marche, testing::ValuesIn(marche),
+                         testing::PrintToStringParamName());
+
+// Text in UTF-16 is refused before the first screen: no output, a message
+// that says how to save the file instead, and status 1.
+struct Sedici {
+    const char *nome;
+    std::string ingresso;
+};
+
+class Utf16 : public testing::TestWithParam<Sedici> {};
+
+TEST_P(Utf16, RifiutatoPrimaDellaPrimaSchermata)
+{
+    const Esito esito = esegui(GetParam().ingresso);
+    ASSERT_TRUE(esito.terminato) << racconta(esito);
+    EXPECT_EQ(esito.stato, 1);
+    EXPECT_EQ(esito.uscita, "");
+    EXPECT_NE(esito.errore.find("UTF-16"), std::string::npos) << esito.errore;
+    EXPECT_NE(esito.errore.find("salvare il file come UTF-8 o ANSI"), std::string::npos)
+        << esito.errore;
+}
+
+// The choices c and e, a line each, as PowerShell 5's > writes them.
+const std::string cepiccola("c\0\r\0\n\0e\0\r\0\n\0", 12);
+const std::string cegrande("\0c\0\r\0\n\0e\0\r\0\n", 12);
+
+const Sedici sedici[] = {
+    {"little_endian", "\xff\xfe" + cepiccola},
+    {"big_endian", "\xfe\xff" + cegrande},
+    {"solo_la_marca", "\xff\xfe"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inizio, Utf16, testing::ValuesIn(sedici),
+                         testing::PrintToStringParamName());
+
+// And it reads no further than the mark: the rest of the input is there for
+// whoever reads it next.
+TEST(Utf16Resto, NienteOltreLaMarca)
+{
+    const std::string comando = std::string("printf '\\377\\376abc' | { '") +
+                                CIFRARIO_BINARIO + "' 2>/dev/null; echo \" $?\"; cat; }";
+    FILE *shell = popen(comando.c_str(), "r");
+    ASSERT_NE(shell, nullptr) << std::strerror(errno);
+    std::string uscita;
+    char pezzo[256];
+    for (size_t letti; (letti = std::fread(pezzo, 1, sizeof pezzo, shell)) > 0;)
+        uscita.append(pezzo, letti);
+    EXPECT_EQ(pclose(shell), 0);
+    EXPECT_EQ(uscita, " 1\nabc");
+}
 
 // A CR is a line end only right before a LF, wherever the reads part them;
 // anywhere else it is a character of the line.

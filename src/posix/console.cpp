@@ -107,6 +107,13 @@ void apriconsole()
         apririghe(Lettura::kernel, descrizione.mosse);
 }
 
+// As it is: the terminal's locale is the user's, and a file or a pipe
+// gets UTF-8.
+void scriviutf8(const char testo[])
+{
+    std::cout << testo;
+}
+
 bool testoutf8()
 {
     return utenteutf8();

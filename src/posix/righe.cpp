@@ -2,7 +2,7 @@
 // where the terminal can draw them, else as the kernel's own line mode gives
 // them; either way whole lines, line end included, exactly what the
 // kernel's line mode would have given. From a pipe or a file: as they come,
-// a CR LF read as a line end.
+// a CR LF read as a line end, after a UTF-8 byte order mark at the start.
 #include "righe.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "editore.h"
+#include "inizio.h"
 #include "lettura.h"
 #include "modifica.h"
 #include "schermo.h"
@@ -135,14 +136,26 @@ size_t senzaritorni(char *testo, size_t lunghezza)
 struct Tubo : std::streambuf {
     char spazio[65536];
     bool ritorno = false; // a CR held back
+    char primi[3];        // the input's first bytes, read to see how it starts
+    size_t restanti = 0;  // of them, those still the program's
+
+    // The first bytes come before any others, as one read of their own.
+    ssize_t leggi(char *dove, size_t quanti)
+    {
+        if (restanti == 0)
+            return read(STDIN_FILENO, dove, quanti);
+        std::memcpy(dove, primi, restanti);
+        const size_t dati = restanti;
+        restanti = 0;
+        return static_cast<ssize_t>(dati);
+    }
 
     int_type underflow() override
     {
         for (;;) {
             const size_t tenuto = ritorno ? 1 : 0;
             spazio[0] = '\r';
-            const ssize_t letti =
-                read(STDIN_FILENO, spazio + tenuto, sizeof spazio - tenuto);
+            const ssize_t letti = leggi(spazio + tenuto, sizeof spazio - tenuto);
             if (letti < 0 && errno == EINTR)
                 continue;
             if (letti < 0) // as std::cin's own buffer would: the program says so
@@ -165,6 +178,25 @@ struct Tubo : std::streambuf {
     }
 };
 
+// Before the first screen, only the bytes that tell how the input starts:
+// a UTF-8 byte order mark is skipped, UTF-16 refused, and anything else
+// stays for the reads to come. An error is left to the first of them.
+void leggiinizio(Tubo &tubo)
+{
+    size_t letti = 0;
+    for (size_t resta; (resta = mancanti(tubo.primi, letti)) > 0;) {
+        const ssize_t dati = read(STDIN_FILENO, tubo.primi + letti, resta);
+        if (dati < 0 && errno == EINTR)
+            continue;
+        if (dati <= 0)
+            break;
+        letti += static_cast<size_t>(dati);
+    }
+    rifiutautf16(tubo.primi, letti);
+    // A mark is all that was read: nothing is left after it.
+    tubo.restanti = letti - marcautf8(tubo.primi, letti);
+}
+
 } // namespace
 
 void apririghe(Lettura come, const Mosse &comesimuove)
@@ -173,7 +205,9 @@ void apririghe(Lettura come, const Mosse &comesimuove)
     mosse = comesimuove;
     // Never destroyed, like the screen's buffer.
     if (come == Lettura::tubo) {
-        std::cin.rdbuf(new Tubo);
+        Tubo *tubo = new Tubo;
+        leggiinizio(*tubo);
+        std::cin.rdbuf(tubo);
         return;
     }
     std::cin.rdbuf(new Tastiera);

@@ -5,12 +5,17 @@
 // the console's own: it edits them, with its keys and its history.
 #include "console.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
+#include <string>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "inizio.h"
 
 namespace {
 
@@ -149,6 +154,52 @@ void attenditasto()
     SetConsoleCtrlHandler(interrotto, FALSE);
 }
 
+// The input's first bytes, read through the runtime to see how the input
+// starts, then given back before the rest, which the runtime reads with its
+// own line ends.
+struct Inizio : std::streambuf {
+    std::streambuf *resto;
+    char spazio[512];
+
+    Inizio(std::streambuf *poi, const char primi[], size_t quanti) : resto(poi)
+    {
+        std::memcpy(spazio, primi, quanti);
+        setg(spazio, spazio, spazio + quanti);
+    }
+
+    // What the runtime holds, waiting for one byte only where it holds none.
+    int_type underflow() override
+    {
+        const std::streamsize pronti = std::max<std::streamsize>(resto->in_avail(), 1);
+        const std::streamsize letti =
+            resto->sgetn(spazio, std::min<std::streamsize>(pronti, sizeof spazio));
+        if (letti <= 0)
+            return traits_type::eof();
+        setg(spazio, spazio, spazio + letti);
+        return traits_type::to_int_type(*gptr());
+    }
+};
+
+// A UTF-8 byte order mark at the start of a file or a pipe is skipped, and
+// UTF-16 refused, before the first screen. The stream's own reads turn an
+// error into its bad state, which the first choice then reports; a new
+// buffer clears an end they met, which comes again after the bytes.
+void leggiinizio()
+{
+    char primi[3];
+    size_t letti = 0;
+    while (mancanti(primi, letti) > 0) {
+        const int c = std::cin.get();
+        if (c == EOF)
+            break;
+        primi[letti++] = static_cast<char>(c);
+    }
+    rifiutautf16(primi, letti);
+    const size_t marca = marcautf8(primi, letti);
+    if (letti > marca && !std::cin.bad())
+        std::cin.rdbuf(new Inizio(std::cin.rdbuf(), primi + marca, letti - marca));
+}
+
 } // namespace
 
 void apriconsole()
@@ -166,6 +217,40 @@ void apriconsole()
     // bytes stay what they are.
     if (uscitaconsole)
         std::cout.rdbuf(new Console(GetStdHandle(STD_OUTPUT_HANDLE)));
+    if (!ingressoconsole)
+        leggiinizio();
+}
+
+// A console shows its code page: there each character is written as the
+// code page has it, a letter it lacks as the plain letter or a '?', never
+// a broken byte. A file or a pipe gets UTF-8.
+void scriviutf8(const char testo[])
+{
+    if (!uscitaconsole) {
+        std::cout << testo;
+        return;
+    }
+    // Never more UTF-16 units than bytes, nor more than four bytes a unit in
+    // any code page.
+    std::wstring largo(std::strlen(testo) + 1, L'\0');
+    std::string stretto(4 * largo.size(), '\0');
+    const int larghi = MultiByteToWideChar(CP_UTF8, 0, testo, -1, largo.data(),
+                                           static_cast<int>(largo.size()));
+    if (larghi > 0 &&
+        WideCharToMultiByte(GetConsoleOutputCP(), 0, largo.data(), -1, stretto.data(),
+                            static_cast<int>(stretto.size()), nullptr, nullptr) > 0) {
+        std::cout << stretto.c_str();
+        return;
+    }
+    // A code page the system cannot convert to: ASCII stays, and each other
+    // character is one '?'.
+    for (const char *c = testo; *c != '\0'; c++) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 0x80)
+            std::cout << *c;
+        else if (byte >= 0xc0)
+            std::cout << '?';
+    }
 }
 
 // The console's code page says how typed characters are encoded, and it

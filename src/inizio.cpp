@@ -1,0 +1,45 @@
+#include "inizio.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+const char marca[] = "\xef\xbb\xbf";
+const size_t lunghezzamarca = sizeof marca - 1;
+
+bool byte(const char inizio[], size_t k, unsigned char atteso)
+{
+    return static_cast<unsigned char>(inizio[k]) == atteso;
+}
+
+} // namespace
+
+size_t mancanti(const char inizio[], size_t letti)
+{
+    if (letti == 0)
+        return 2; // either mark's first two
+    if (letti < lunghezzamarca && std::memcmp(inizio, marca, letti) == 0)
+        return lunghezzamarca - letti;
+    if (letti == 1 && (byte(inizio, 0, 0xff) || byte(inizio, 0, 0xfe)))
+        return 1;
+    return 0;
+}
+
+size_t marcautf8(const char inizio[], size_t letti)
+{
+    return letti >= lunghezzamarca && std::memcmp(inizio, marca, lunghezzamarca) == 0
+               ? lunghezzamarca
+               : 0;
+}
+
+void rifiutautf16(const char inizio[], size_t letti)
+{
+    if (letti < 2 || !((byte(inizio, 0, 0xff) && byte(inizio, 1, 0xfe)) ||
+                       (byte(inizio, 0, 0xfe) && byte(inizio, 1, 0xff))))
+        return;
+    std::cerr << "cifrario: l'ingresso e' in UTF-16 (Unicode), che il programma non "
+                 "legge: salvare il file come UTF-8 o ANSI\n";
+    std::exit(EXIT_FAILURE);
+}
