@@ -267,11 +267,17 @@ def main():
     lettere = [k for k in chiavi if len(k[0]) == 1]
     in_fondo = [k for i in (0, len(TABELLA) - 1) for k in risultati["cifrario"][i]]
     esatte = sum(1 for k in in_fondo if k[1] == len(k[0].encode()))
-    print(f"  a letter typed at the end writes its bytes: {esatte} of {len(in_fondo)} letters "
-          f"-> {'holds' if esatte == len(in_fondo) else 'does not hold'}")
-    mosse = [k[1] for k in chiavi if k[0] in MOVIMENTI]
-    print(f"  a cursor move writes at most 4 bytes: the most was {max(mosse)} "
-          f"-> {'holds' if max(mosse) <= 4 else 'does not hold'}")
+    # Where a letter reaches the margin, the terminal's wrap takes 5 bytes
+    # more: a space to move the cursor on, ESC [ J and a return.
+    almargine = sum(1 for k in in_fondo if k[1] == len(k[0].encode()) + 5)
+    print(f"  a letter typed at the end writes its bytes: {esatte} of {len(in_fondo)} "
+          f"letters, and {almargine} at the margin its bytes and the wrap's 5 "
+          f"-> {'holds' if esatte + almargine == len(in_fondo) and almargine <= 1 else 'does not hold'}")
+    passi = [k[1] for k in chiavi if k[0] == "sinistra"]
+    estremi = {k[0]: k[1] for k in chiavi if k[0] in ("inizio", "fine")}
+    print(f"  a move by a character writes at most 4 bytes: the most was {max(passi)} "
+          f"-> {'holds' if max(passi) <= 4 else 'does not hold'} (Home and End, a count "
+          f"of columns away: {estremi.get('inizio')} and {estremi.get('fine')})")
     totale = somma(chiavi)[0]
     if "bash" in risultati:
         di_bash = somma([k for righe in risultati["bash"] for k in righe])[0]
@@ -281,7 +287,7 @@ def main():
         print(f"  the whole table within bash's total: {totale}, no bash to compare with")
     una = sum(1 for k in lettere if k[2] == 1)
     print(f"  one printable character per letter typed: {una} of {len(lettere)} letters, "
-          f"{sum(k[2] for k in lettere)} printable in all "
+          f"{sum(k[2] for k in lettere)} printable in all (the wrap's space among them) "
           f"-> {'holds' if una == len(lettere) else 'does not hold'}")
 
 

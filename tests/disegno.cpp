@@ -23,13 +23,16 @@ namespace {
 // or staying there (no am), a wide character that does not fit going to the
 // next row, a character written over half of a wide one clearing the other
 // half, CR, LF scrolling at the bottom, BEL, and xterm's moves: BS and
-// ESC [ n D, ESC [ n C, ESC [ n A, and the erases ESC [ J and ESC [ K. A row
+// ESC [ n D, ESC [ n C, ESC [ n A, the erases ESC [ J and ESC [ K, and
+// insert and delete character, ESC [ n @ and ESC [ n P. A row
 // the terminal wrapped itself is marked as going on in the next, as
 // terminals mark it for selection and copy; ESC [ J takes the mark off the
 // rows it clears, and, from a row's first column, off the row above too, as
 // tmux does. Where terminals differ, the model fails: an erase or a
 // move left from a wrap pending (xterm erases the last column too), and
-// ESC [ K on a wrapped row (xterm takes the mark off, tmux keeps it).
+// ESC [ K on a wrapped row (xterm takes the mark off, tmux keeps it), and
+// insert or delete character there (no terminal carries a cell to the
+// next row).
 struct Schermo {
     int righe, colonne;
     std::vector<std::vector<std::string>> celle; // "" after a wide character's first
@@ -92,7 +95,7 @@ char mossadixterm(const std::string &byte, size_t k, int &volte, size_t &lunghez
     size_t fine = k + 2;
     while (fine < byte.size() && std::isdigit(static_cast<unsigned char>(byte[fine])))
         fine++;
-    if (fine >= byte.size() || std::strchr("ABCDJK", byte[fine]) == nullptr)
+    if (fine >= byte.size() || std::strchr("ABCDJK@P", byte[fine]) == nullptr)
         return 0;
     volte = fine > k + 2 ? std::stoi(byte.substr(k + 2, fine - k - 2)) : 1;
     lunghezza = fine + 1 - k;
@@ -123,6 +126,30 @@ void scrivi(Schermo &s, const std::string &byte)
                 s.c = std::min(s.colonne - 1, s.c + volte);
             } else if (mossa == 'D') {
                 s.c = std::max(0, s.c - volte);
+            } else if (mossa == '@' || mossa == 'P') {
+                ASSERT_FALSE(s.continua[static_cast<size_t>(s.r)])
+                    << "insert or delete character on a row the terminal wrapped, at "
+                       "byte "
+                    << k;
+                auto &riga = s.celle[static_cast<size_t>(s.r)];
+                const size_t c = static_cast<size_t>(s.c);
+                const size_t n = static_cast<size_t>(std::min(volte, s.colonne - s.c));
+                const size_t colonne = static_cast<size_t>(s.colonne);
+                // A wide character cut in two by the move is cleared whole.
+                if (riga[c].empty())
+                    svuota(s, s.r, s.c);
+                if (mossa == '@') {
+                    riga.insert(riga.begin() + static_cast<std::ptrdiff_t>(c), n, " ");
+                    if (riga[colonne].empty())
+                        riga[colonne - 1] = " ";
+                    riga.resize(colonne);
+                } else {
+                    if (c + n < colonne && riga[c + n].empty())
+                        riga[c + n] = " ";
+                    riga.erase(riga.begin() + static_cast<std::ptrdiff_t>(c),
+                               riga.begin() + static_cast<std::ptrdiff_t>(c + n));
+                    riga.resize(colonne, " ");
+                }
             } else {
                 ASSERT_FALSE(mossa == 'K' && s.continua[static_cast<size_t>(s.r)])
                     << "ESC [ K on a row the terminal wrapped, at byte " << k;
@@ -207,6 +234,9 @@ Mosse dixterm(Margine margine)
     mosse.susu = {sequenza("\x1b["), sequenza("A")};
     mosse.asinistra = {sequenza("\x1b["), sequenza("D")};
     mosse.adestra = {sequenza("\x1b["), sequenza("C")};
+    mosse.inseriscine = {sequenza("\x1b["), sequenza("@")};
+    mosse.elimina = sequenza("\x1b[P");
+    mosse.eliminane = {sequenza("\x1b["), sequenza("P")};
     return mosse;
 }
 
@@ -910,6 +940,14 @@ struct Scarto {
     Margine margine = Margine::sospende;
 };
 
+std::string volte(const std::string &tasto, int quante)
+{
+    std::string tasti;
+    for (; quante > 0; quante--)
+        tasti += tasto;
+    return tasti;
+}
+
 class Scarti : public testing::TestWithParam<Scarto> {};
 
 TEST_P(Scarti, SoloQuelloCheCambia)
@@ -939,8 +977,14 @@ const Scarto scarti[] = {
     {"inizio_col_numero", "abcdefgh", "\x1b[H", 80, "\x1b[8D"},
     {"inizio_vicino", "abc", "\x1b[H", 80, "\b\b\b"},
     {"fine", "abcdefgh\x1b[H", "\x1b[F", 80, "\x1b[8C"},
-    {"una_lettera_in_mezzo", "abcde" + sinistra + sinistra, "X", 80, "Xde\b\b"},
-    {"backspace_in_mezzo", "abcde" + sinistra + sinistra, "\x7f", 80, "\bde\x1b[K\b\b"},
+    // In the middle of a row, the terminal moves the rest along it.
+    {"una_lettera_in_mezzo", "abcde" + sinistra + sinistra, "X", 80, "\x1b[1@X"},
+    {"backspace_in_mezzo", "abcde" + sinistra + sinistra, "\x7f", 80, "\b\x1b[P"},
+    {"ctrl_w_in_mezzo", "uno due tre" + volte(sinistra, 4), "\x17", 80, "\b\b\b\x1b[3P"},
+    {"una_lettera_vicino_alla_fine", "abcde" + sinistra, "X", 80, "Xe\b"},
+    // Not on a row that wraps: the rest is written again.
+    {"una_lettera_in_mezzo_a_una_riga_che_va_a_capo", "abcdefghij" + volte(sinistra, 8),
+     "X", 10, "Xcdefghij\x1b[A\x1b[2C"},
     {"backspace_alla_fine", "abc", "\x7f", 80, "\b\x1b[K"},
     {"ctrl_w_alla_fine", "uno due", "\x17", 80, "\b\b\b\x1b[K"},
     {"esc_svuota", "uno due", "\x1b", 80, "\x1b[7D\x1b[K"},

@@ -118,6 +118,10 @@ bool leggi(int terminale, Descrizione &d)
     d.mosse.susu = cercaparametrica("cuu");
     d.mosse.asinistra = cercaparametrica("cub");
     d.mosse.adestra = cercaparametrica("cuf");
+    d.mosse.inserisci = cerca("ich1");
+    d.mosse.inseriscine = cercaparametrica("ich");
+    d.mosse.elimina = cerca("dch1");
+    d.mosse.eliminane = cercaparametrica("dch");
     const bool am = tigetflag(const_cast<char *>("am")) > 0;
     const bool xenl = tigetflag(const_cast<char *>("xenl")) > 0;
     d.mosse.margine = !am ? Margine::resta : xenl ? Margine::sospende : Margine::avvolge;

@@ -39,6 +39,12 @@ struct Mosse {
     Parametrica susu;  // up, left and right by a number of cells
     Parametrica asinistra;
     Parametrica adestra;
+    // A blank cell opened at the cursor, the rest of the row moved right, or
+    // the cell there closed, the rest moved left; or a number of them.
+    Sequenza inserisci;
+    Parametrica inseriscine;
+    Sequenza elimina;
+    Parametrica eliminane;
 };
 
 // Each string empty where the terminal lacks it.

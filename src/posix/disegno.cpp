@@ -452,6 +452,66 @@ bool differenza(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
     return true;
 }
 
+// Where the change keeps to the line's last row, the terminal moves the
+// rest of the row along it: cells opened before what is written, or closed
+// after it. Insert and delete character would cut a row that wraps. False
+// where it cannot be done so.
+bool sullariga(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
+               int colonne, const Mosse &mosse)
+{
+    const std::vector<Posato> &vecchi = prima.posati;
+    const std::vector<Posato> &nuovi = dopo.posati;
+    size_t k = 0;
+    while (k < vecchi.size() && k < nuovi.size() && uguali(vecchi[k], nuovi[k]))
+        k++;
+    while (k > 0 && ((k < nuovi.size() && nuovi[k].larghezza == 0) ||
+                     (k < vecchi.size() && vecchi[k].larghezza == 0)))
+        k--;
+    // The rest that stays the same, from the end, whole characters.
+    size_t resto = 0;
+    while (resto < vecchi.size() - k && resto < nuovi.size() - k) {
+        const Posato &a = vecchi[vecchi.size() - 1 - resto];
+        const Posato &b = nuovi[nuovi.size() - 1 - resto];
+        if (a.lunghezza != b.lunghezza || std::memcmp(a.byte, b.byte, a.lunghezza) != 0)
+            break;
+        resto++;
+    }
+    while (resto > 0 && nuovi[nuovi.size() - resto].larghezza == 0)
+        resto--;
+    if (resto == 0 || k == 0)
+        return false;
+    const Posto da = {nuovi[k - 1].riga, nuovi[k - 1].colonna + nuovi[k - 1].larghezza};
+    const Posto finevecchia = finetesto(vecchi), finenuova = finetesto(nuovi);
+    const int riga = da.riga;
+    // The last row both before and after, with the cursor: no row wraps.
+    if (finevecchia.riga != riga || finenuova.riga != riga || dopo.rigacursore != riga)
+        return false;
+    const int spostate = finenuova.colonna - finevecchia.colonna;
+    std::string cambiato;
+    muovi(cambiato, {prima.rigacursore, prima.colonnacursore}, da, colonne, mosse);
+    if (spostate > 0) {
+        const std::string apre =
+            spostamento(mosse.inserisci, mosse.inseriscine, spostate);
+        if (apre.empty())
+            return false;
+        cambiato += apre;
+    }
+    Posto ora = da;
+    for (size_t j = k; j < nuovi.size() - resto; j++) {
+        cambiato.append(nuovi[j].byte, nuovi[j].lunghezza);
+        ora.colonna += nuovi[j].larghezza;
+    }
+    if (spostate < 0) {
+        const std::string chiude = spostamento(mosse.elimina, mosse.eliminane, -spostate);
+        if (chiude.empty())
+            return false;
+        cambiato += chiude;
+    }
+    muovi(cambiato, ora, {dopo.rigacursore, dopo.colonnacursore}, colonne, mosse);
+    fuori = cambiato;
+    return true;
+}
+
 // What the screen shows once `pagina` is drawn.
 void ricorda(Disegnata &disegnata, Pagina &pagina, Finestra finestra, Margine margine,
              bool finale)
@@ -492,9 +552,13 @@ std::string disegna(const std::string &richiesta, const Riga &riga, Finestra fin
         perrighe.colonne >= 2 && impagina(tutti, cursore, perrighe, pagina);
     const bool stessa = disegnata.finestra.righe == finestra.righe &&
                         disegnata.finestra.colonne == finestra.colonne;
-    std::string cambiato;
+    std::string cambiato, lungoriga;
     if (inrighe && disegnata.fidata && stessa && mobile(mosse) &&
         differenza(cambiato, disegnata, pagina, perrighe.colonne, mosse, finale)) {
+        // The fewer bytes, and of as many the fewer characters drawn again.
+        if (!finale && sullariga(lungoriga, disegnata, pagina, perrighe.colonne, mosse) &&
+            lungoriga.size() <= cambiato.size())
+            cambiato = lungoriga;
         ricorda(disegnata, pagina, finestra, mosse.margine, finale);
         return fuori + cambiato;
     }
