@@ -240,6 +240,20 @@ bool uguali(const Posato &a, const Posato &b)
            std::memcmp(a.byte, b.byte, a.lunghezza) == 0;
 }
 
+// The first character that differs, or shows elsewhere. A letter and its
+// accents are written together: a mark written alone lands wherever the
+// terminal thinks the last letter was.
+size_t primadiversa(const std::vector<Posato> &vecchi, const std::vector<Posato> &nuovi)
+{
+    size_t k = 0;
+    while (k < vecchi.size() && k < nuovi.size() && uguali(vecchi[k], nuovi[k]))
+        k++;
+    while (k > 0 && ((k < nuovi.size() && nuovi[k].larghezza == 0) ||
+                     (k < vecchi.size() && vecchi[k].larghezza == 0)))
+        k--;
+    return k;
+}
+
 // The rows the terminal wraps itself, as the whole drawing leaves them:
 // each but the last of the run, and the last too where the cursor went on
 // to a row of its own.
@@ -374,14 +388,7 @@ bool differenza(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
     const std::vector<bool> continua = avvolgimenti(dopo, mosse.margine, finale);
     const int ultima = nuovi.empty() ? 0 : nuovi.back().riga;
     const bool sospende = mosse.margine == Margine::sospende;
-    size_t k = 0;
-    while (k < vecchi.size() && k < nuovi.size() && uguali(vecchi[k], nuovi[k]))
-        k++;
-    // A letter and its accents are written together: a mark written alone
-    // lands wherever the terminal thinks the last letter was.
-    while (k > 0 && ((k < nuovi.size() && nuovi[k].larghezza == 0) ||
-                     (k < vecchi.size() && vecchi[k].larghezza == 0)))
-        k--;
+    size_t k = primadiversa(vecchi, nuovi);
     bool spiana = false; // the screen erased from the run's start first
     for (int r = 0; r <= ultima; r++) {
         if (avvolta(continua, r) == avvolta(prima.continua, r))
@@ -461,12 +468,7 @@ bool sullariga(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
 {
     const std::vector<Posato> &vecchi = prima.posati;
     const std::vector<Posato> &nuovi = dopo.posati;
-    size_t k = 0;
-    while (k < vecchi.size() && k < nuovi.size() && uguali(vecchi[k], nuovi[k]))
-        k++;
-    while (k > 0 && ((k < nuovi.size() && nuovi[k].larghezza == 0) ||
-                     (k < vecchi.size() && vecchi[k].larghezza == 0)))
-        k--;
+    size_t k = primadiversa(vecchi, nuovi);
     // The rest that stays the same, from the end, whole characters.
     size_t resto = 0;
     while (resto < vecchi.size() - k && resto < nuovi.size() - k) {
