@@ -1,4 +1,5 @@
-"""What the tests in Python share: how one skips, and how one ends."""
+"""What the tests in Python share: how one skips, how one ends, and how a
+wait that ran out is told from other failures."""
 import os
 import signal
 import sys
@@ -18,3 +19,8 @@ def terminabile():
     """SIGTERM and SIGINT end the test through its finally clauses."""
     for segnale in (signal.SIGTERM, signal.SIGINT):
         signal.signal(segnale, lambda numero, _: sys.exit(128 + numero))
+
+
+class Scaduta(AssertionError):
+    """A wait for the program ran out: the steps after it would only wait
+    again, so the test stops there."""

@@ -845,12 +845,13 @@ const Battute battute[] = {
     {"larghi_al_margine",
      {"abcdefghijklmnopqrstuvwxyz0123456", han + han + han + han + han + han,
       casa + "X" + fine + "\x7f\x7f" + casa + "\x04\x04"}},
+    {"zz_cronologia_dal_margine", {"aXbcdef", su}},
     {"riga_piu_alta_e_poi_piu_bassa",
      {std::string(150, 'x'), sinistra + sinistra + "\x15", "\x19", "\x1b"}},
 };
 
 const std::vector<std::string> ricordi = {"uno", "una riga piu' lunga della finestra",
-                                          han + han + " e" + acuto, "due"};
+                                          han + han + " e" + acuto, "due", "abcdef"};
 
 TEST_P(Differenze, OgniTastoMostraQuelloCheMostraIlDisegnoIntero)
 {

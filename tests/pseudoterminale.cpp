@@ -286,6 +286,7 @@ void Terminale::concludi()
     visto.clear();
     tutto.clear();
     statofinale = -1;
+    scaduta = false;
 }
 
 // Waits for the child without blocking: true once it has ended (or there is
@@ -338,12 +339,20 @@ bool Terminale::attendi(std::chrono::milliseconds durata, const std::string &att
     return false;
 }
 
+// The generous deadline for what must come, or none once one ran out.
+std::chrono::milliseconds Terminale::perquanto() const
+{
+    return scaduta ? std::chrono::milliseconds(0) : attesa;
+}
+
 std::string Terminale::aspetta(const std::string &atteso)
 {
-    raccogli(attesa, atteso);
+    raccogli(perquanto(), atteso);
     size_t dove = visto.find(atteso);
     if (dove == std::string::npos) {
-        ADD_FAILURE() << "never saw \"" << atteso << "\"; saw \"" << visto << "\"";
+        if (!scaduta)
+            ADD_FAILURE() << "never saw \"" << atteso << "\"; saw \"" << visto << "\"";
+        scaduta = true;
         return "";
     }
     std::string prima = visto.substr(0, dove + atteso.size());
@@ -401,13 +410,18 @@ bool Terminale::fermato()
 bool Terminale::evento(char atteso)
 {
     char evento = 0;
-    if (!attendi(attesa, "", eventi) || read(eventi, &evento, 1) != 1 || evento != atteso)
+    if (!attendi(perquanto(), "", eventi) || read(eventi, &evento, 1) != 1 ||
+        evento != atteso) {
+        scaduta = true;
         return false;
+    }
     // A stop comes with the signal that stopped it.
     char segnale = 0;
     if (evento == 's') {
-        if (!attendi(attesa, "", eventi) || read(eventi, &segnale, 1) != 1)
+        if (!attendi(perquanto(), "", eventi) || read(eventi, &segnale, 1) != 1) {
+            scaduta = true;
             return false;
+        }
         fermatoda = segnale;
     }
     return true;
@@ -486,10 +500,12 @@ bool Terminale::alprogramma()
 
 bool Terminale::finche(const std::function<bool()> &ancorano)
 {
-    const auto scadenza = orologio::now() + attesa;
+    const auto scadenza = orologio::now() + perquanto();
     while (ancorano() && vivo()) {
-        if (orologio::now() > scadenza)
+        if (orologio::now() >= scadenza) {
+            scaduta = true;
             return false;
+        }
         raccogli(std::chrono::milliseconds(10));
     }
     return true;
@@ -509,10 +525,12 @@ termios Terminale::impostazioni() const
 
 int Terminale::fine()
 {
-    const auto scadenza = orologio::now() + attesa;
+    const auto scadenza = orologio::now() + perquanto();
     while (!raccolto()) {
-        if (orologio::now() > scadenza) {
-            ADD_FAILURE() << "the program did not end";
+        if (orologio::now() >= scadenza) {
+            if (!scaduta)
+                ADD_FAILURE() << "the program did not end";
+            scaduta = true;
             return -1;
         }
         raccogli(std::chrono::milliseconds(50));

@@ -97,6 +97,9 @@ protected:
     termios iniziali = {}; // the terminal before the program started
     std::string visto;     // output not yet matched
     std::string tutto;     // all the output so far
+    // A wait for the program ran out: the test has failed, and every wait
+    // after it gives up at once instead of running out again.
+    bool scaduta = false;
 
     void avvia(const Opzioni &opzioni = {});
     void TearDown() override;
@@ -159,6 +162,7 @@ protected:
     bool vivo() { return !raccolto(); }
 
 private:
+    std::chrono::milliseconds perquanto() const;
     [[noreturn]] void fashell(const Opzioni &opzioni, int uscita, int ingresso,
                               int daltest, int altest);
     [[noreturn]] void diventaprogramma(const Opzioni &opzioni, int uscita, int ingresso);

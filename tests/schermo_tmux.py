@@ -9,7 +9,7 @@ import sys
 import tempfile
 import time
 
-from comuni import salta, terminabile
+from comuni import Scaduta, salta, terminabile
 from tmuxproprio import Tmux
 
 programma = os.path.abspath(sys.argv[1])
@@ -52,7 +52,7 @@ class Schermo:
         limite = time.monotonic() + attesa
         while not condizione(self.testo()):
             if time.monotonic() > limite:
-                raise AssertionError(f"after {attesa} s still no {perche}:\n{self.testo()}")
+                raise Scaduta(f"after {attesa} s still no {perche}:\n{self.testo()}")
             time.sleep(0.1)
 
     def tasti(self, *quali):
@@ -85,7 +85,7 @@ def margine(schermo):
         if any(righe[k:k + 2] == attese for k in range(len(righe) - 1)):
             break
         if time.monotonic() > limite:
-            raise AssertionError("the edited word is not drawn where it stands; want\n"
+            raise Scaduta("the edited word is not drawn where it stands; want\n"
                                  + "\n".join(attese) + "\nsee:\n" + schermo.testo())
         time.sleep(0.1)
     schermo.tasti("Enter")
@@ -115,7 +115,7 @@ def ridimensionata(schermo):
             if disegnata and unita and schermo.testo().count("Inserisci una parola") == 1:
                 break
             if time.monotonic() > limite:
-                raise AssertionError(f"at {colonne} columns the line is not drawn once, "
+                raise Scaduta(f"at {colonne} columns the line is not drawn once, "
                                      "from the prompt's start, as one line; want\n"
                                      + "\n".join(attese)
                                      + "\nsee:\n" + schermo.testo())
@@ -254,6 +254,9 @@ for nome, prova, comando, colonne, altezza in righe:
         except (AssertionError, subprocess.SubprocessError) as errore:
             print(f"schermo_tmux: {nome}: FAILED: {errore}")
             falliti.append(nome)
+            if isinstance(errore, Scaduta):
+                print("schermo_tmux: a wait ran out: the rows after it are not run")
+                break
         finally:
             if schermo is not None:
                 schermo.chiudi()

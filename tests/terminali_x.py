@@ -14,7 +14,7 @@ import sys
 import tempfile
 import time
 
-from comuni import salta, terminabile
+from comuni import Scaduta, salta, terminabile
 from schermofinto import Schermo
 
 programma = os.path.abspath(sys.argv[1])
@@ -152,7 +152,7 @@ class Sessione:
                 self.letto = dove + len(atteso)
                 return prima
             if time.monotonic() > limite or self.processo.poll() is not None:
-                raise AssertionError(f"never saw {atteso!r}; the log ends with "
+                raise Scaduta(f"never saw {atteso!r}; the log ends with "
                                      f"{testo[-300:]!r}")
             time.sleep(0.02)
 
@@ -172,13 +172,13 @@ class Sessione:
                 xdotool("key", "Num_Lock")
             while bloccato() != resto[0]:
                 if time.monotonic() > limite:
-                    raise AssertionError(f"Num Lock never went {'on' if resto[0] else 'off'}")
+                    raise Scaduta(f"Num Lock never went {'on' if resto[0] else 'off'}")
                 time.sleep(0.02)
         elif quale == "shown":
             limite = time.monotonic() + attesa
             while not self.mostra(resto[0]):
                 if time.monotonic() > limite:
-                    raise AssertionError(f"the line never showed as {resto[0]!r}; the "
+                    raise Scaduta(f"the line never showed as {resto[0]!r}; the "
                                          f"log ends with {self.testo()[-300:]!r}")
                 time.sleep(0.02)
 
@@ -310,9 +310,18 @@ with tempfile.TemporaryDirectory(prefix="cifrario-x-") as cartella:
                     if sessione is not None:
                         sessione.chiudi(False)
                     sessione = None
-            if sessione is not None and not sessione.chiudi(True):
-                print(f"terminali_x: {nome}: E did not end the program")
+                    if isinstance(errore, Scaduta):
+                        print(f"terminali_x: {nome}: a wait ran out: the rows after "
+                              "it are not run")
+                        break
+            try:
+                if sessione is not None and not sessione.chiudi(True):
+                    print(f"terminali_x: {nome}: E did not end the program")
+                    falliti.append(f"{nome}: E")
+            except Scaduta as errore:
+                print(f"terminali_x: {nome}: E: FAILED: {errore}")
                 falliti.append(f"{nome}: E")
+                sessione.chiudi(False)
     finally:
         server.terminate()
         server.wait()
