@@ -845,7 +845,9 @@ const Battute battute[] = {
     {"larghi_al_margine",
      {"abcdefghijklmnopqrstuvwxyz0123456", han + han + han + han + han + han,
       casa + "X" + fine + "\x7f\x7f" + casa + "\x04\x04"}},
-    {"zz_cronologia_dal_margine", {"aXbcdef", su}},
+    // From a line that ends at the margin, the cursor on the row after it,
+    // to a shorter one from the history.
+    {"cronologia_da_una_riga_al_margine", {"aXbcdef", su}},
     {"riga_piu_alta_e_poi_piu_bassa",
      {std::string(150, 'x'), sinistra + sinistra + "\x15", "\x19", "\x1b"}},
 };

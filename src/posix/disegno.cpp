@@ -485,8 +485,10 @@ bool sullariga(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
     const Posto da = {nuovi[k - 1].riga, nuovi[k - 1].colonna + nuovi[k - 1].larghezza};
     const Posto finevecchia = finetesto(vecchi), finenuova = finetesto(nuovi);
     const int riga = da.riga;
-    // The last row both before and after, with the cursor: no row wraps.
-    if (finevecchia.riga != riga || finenuova.riga != riga || dopo.rigacursore != riga)
+    // The last row both before and after, with the cursor, and not one the
+    // terminal wrapped because the cursor went on after it.
+    if (finevecchia.riga != riga || finenuova.riga != riga || dopo.rigacursore != riga ||
+        avvolta(prima.continua, riga))
         return false;
     const int spostate = finenuova.colonna - finevecchia.colonna;
     std::string cambiato;
