@@ -887,10 +887,18 @@ TEST_P(Differenze, ATastiACasoMostraQuelloCheMostraIlDisegnoIntero)
         "\x12",       "\x01",      "\x05"};
     std::mt19937 caso(
         static_cast<unsigned>(GetParam().righe * 1000 + GetParam().colonne));
-    for (int volta = 0; volta < 30; volta++) {
+    for (int volta = 0; volta < 60; volta++) {
         const Margine margine = margini[volta % 3];
         const int riga = volta % 2 == 0 ? 0 : GetParam().righe - 1;
-        avvia(margine, riga, ricordi);
+        // Lines of the history of every length, some ending at the margin.
+        std::vector<std::string> casuali = ricordi;
+        for (int k = std::uniform_int_distribution<int>(1, 4)(caso); k > 0; k--) {
+            casuali.emplace_back();
+            for (int n = std::uniform_int_distribution<int>(1, 60)(caso); n > 0; n--)
+                casuali.back() +=
+                    tasti[std::uniform_int_distribution<size_t>(0, 8)(caso)];
+        }
+        avvia(margine, riga, casuali);
         storia = "seed case " + std::to_string(volta) + ", margin " +
                  std::to_string(static_cast<int>(margine)) + ", from row " +
                  std::to_string(riga) + ":\n";
