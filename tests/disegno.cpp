@@ -935,6 +935,9 @@ const Prova prove[] = {
     {"quattro_righe", 4, 30, "        Inserisci una parola : "},
     {"due_colonne", 6, 2, "P> "},
     {"una_riga", 1, 30, "P> "},
+    // An empty line at the menu is read again with no prompt of its own.
+    {"senza_richiesta", 24, 5, ""},
+    {"senza_richiesta_a_ottanta", 24, 80, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Finestre, Differenze, testing::ValuesIn(prove),

@@ -118,7 +118,6 @@ bool leggi(int terminale, Descrizione &d)
     d.mosse.susu = cercaparametrica("cuu");
     d.mosse.asinistra = cercaparametrica("cub");
     d.mosse.adestra = cercaparametrica("cuf");
-    d.mosse.inserisci = cerca("ich1");
     d.mosse.inseriscine = cercaparametrica("ich");
     d.mosse.elimina = cerca("dch1");
     d.mosse.eliminane = cercaparametrica("dch");

@@ -39,9 +39,8 @@ struct Mosse {
     Parametrica susu;  // up, left and right by a number of cells
     Parametrica asinistra;
     Parametrica adestra;
-    // A blank cell opened at the cursor, the rest of the row moved right, or
-    // the cell there closed, the rest moved left; or a number of them.
-    Sequenza inserisci;
+    // A number of blank cells opened at the cursor, the rest of the row
+    // moved right; the cell there closed, the rest moved left, or a number.
     Parametrica inseriscine;
     Sequenza elimina;
     Parametrica eliminane;

@@ -388,8 +388,9 @@ bool differenza(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
     const std::vector<bool> continua = avvolgimenti(dopo, mosse.margine, finale);
     const int ultima = nuovi.empty() ? 0 : nuovi.back().riga;
     const bool sospende = mosse.margine == Margine::sospende;
+    // Where the run starts, and whether the screen is erased from there first.
     size_t k = primadiversa(vecchi, nuovi);
-    bool spiana = false; // the screen erased from the run's start first
+    bool spiana = false;
     for (int r = 0; r <= ultima; r++) {
         if (avvolta(continua, r) == avvolta(prima.continua, r))
             continue;
@@ -401,51 +402,59 @@ bool differenza(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
     Posto fine = finetesto(nuovi);
     if (!sospende && fine.colonna >= colonne)
         fine = {fine.riga + 1, 0};
-    const bool avanza = primadi(fine, finetesto(vecchi));
+    const bool avanza = primadi(fine, finetesto(vecchi)); // the old line was longer
     const bool aparte = !finale && dopo.rigacursore > ultima && sospende;
     // A wrap pending at the margin is reached only by writing there.
     if (k == nuovi.size() && fine.colonna >= colonne && avanza)
         k = ultimosu(nuovi, ultima);
-    Posto ora = {prima.rigacursore, prima.colonnacursore};
+    Posto da = fine;
     if (k < nuovi.size()) {
-        Posto da = {nuovi[k].riga, nuovi[k].colonna};
-        for (;;) {
-            // After a row left short by a wide character, from its end: the
-            // columns it leaves must be cleared.
-            if (k > 0 && nuovi[k].riga > nuovi[k - 1].riga &&
-                nuovi[k - 1].colonna + nuovi[k - 1].larghezza < colonne) {
-                da = {nuovi[k - 1].riga, nuovi[k - 1].colonna + nuovi[k - 1].larghezza};
-                spiana = spiana || sospende;
-            }
-            // What the terminal skips when it wraps a wide character itself
-            // it leaves as it was, and only an erase from a row above clears
-            // it for tmux: a copy would hold a space there. Drawn whole.
-            for (int r = da.riga; sospende && r < ultima; r++)
-                if (dopo.vuote[static_cast<size_t>(r)] > 0)
-                    return false;
-            // An erase from a row's first column takes the wrap off the row
-            // above, in tmux: from that row's last character, then.
-            if (!(spiana && sospende && da.colonna == 0 && da.riga > 0))
-                break;
-            k = ultimosu(nuovi, da.riga - 1);
-            da = {nuovi[k].riga, nuovi[k].colonna};
-        }
+        da = {nuovi[k].riga, nuovi[k].colonna};
+        const bool acapo = k > 0 && nuovi[k].riga > nuovi[k - 1].riga;
+        // After a row left short by a wide character, from its end, where
+        // the program ends rows: the columns it leaves are written blank.
+        const Posto dopoprima =
+            acapo
+                ? Posto{nuovi[k - 1].riga, nuovi[k - 1].colonna + nuovi[k - 1].larghezza}
+                : da;
+        if (!sospende && dopoprima.colonna < colonne)
+            da = dopoprima;
+        // What the terminal skips when it wraps a wide character itself it
+        // leaves as it was, and only an erase from a row above clears it for
+        // tmux: a copy would hold a space there. Drawn whole.
+        for (int r = dopoprima.riga; sospende && r < ultima; r++)
+            if (dopo.vuote[static_cast<size_t>(r)] > 0)
+                return false;
+    }
+    // An erase from a row's first column takes the wrap off the row above, in
+    // tmux: from that row's last character, then.
+    while (spiana && sospende && da.colonna == 0 && da.riga > 0) {
+        k = ultimosu(nuovi, da.riga - 1);
+        da = {nuovi[k].riga, nuovi[k].colonna};
+    }
+    Posto ora = {prima.rigacursore, prima.colonnacursore};
+    bool cancellato = false; // all below the run is blank
+    if (k < nuovi.size() || spiana) {
         muovi(fuori, ora, da, colonne, mosse);
         if (spiana)
             aggiungi(fuori, mosse.sotto);
+        cancellato = spiana;
         fuori += daqui(dopo, k, da, mosse);
-        ora = fine;
-        if (aparte) {
+        ora = k < nuovi.size() ? fine : da;
+        if (aparte && k < nuovi.size()) {
             almargine(fuori, mosse);
             ora = {ultima + 1, 0};
+            cancellato = true;
         }
     }
-    if (avanza && !spiana && !(aparte && k < nuovi.size())) {
+    // What the old line had past the new one's end. The end is never a wrap
+    // pending here: a run was written up to it, and `ora` is there already.
+    if (avanza && !cancellato) {
         muovi(fuori, ora, fine, colonne, mosse);
         ora = fine;
-        const bool sotto =
+        const bool righesotto =
             finetesto(vecchi).riga > ora.riga || mosse.finoriga.lunghezza == 0;
-        aggiungi(fuori, sotto ? mosse.sotto : mosse.finoriga);
+        aggiungi(fuori, righesotto ? mosse.sotto : mosse.finoriga);
     }
     if (!finale) {
         muovi(fuori, ora, {dopo.rigacursore, dopo.colonnacursore}, colonne, mosse);
@@ -485,17 +494,18 @@ bool sullariga(std::string &fuori, const Disegnata &prima, const Pagina &dopo,
     const Posto da = {nuovi[k - 1].riga, nuovi[k - 1].colonna + nuovi[k - 1].larghezza};
     const Posto finevecchia = finetesto(vecchi), finenuova = finetesto(nuovi);
     const int riga = da.riga;
-    // The last row both before and after, with the cursor, and not one the
-    // terminal wrapped because the cursor went on after it.
+    // The last row both before and after, with the cursor, and every row
+    // wrapped as it was: not the last because the cursor went on after it.
     if (finevecchia.riga != riga || finenuova.riga != riga || dopo.rigacursore != riga ||
-        avvolta(prima.continua, riga))
+        prima.continua != avvolgimenti(dopo, mosse.margine, false))
         return false;
     const int spostate = finenuova.colonna - finevecchia.colonna;
     std::string cambiato;
     muovi(cambiato, {prima.rigacursore, prima.colonnacursore}, da, colonne, mosse);
     if (spostate > 0) {
-        const std::string apre =
-            spostamento(mosse.inserisci, mosse.inseriscine, spostate);
+        // The count's form: where the description also has an insert mode,
+        // ich1 alone may not open a cell.
+        const std::string apre = spostamento(Sequenza{}, mosse.inseriscine, spostate);
         if (apre.empty())
             return false;
         cambiato += apre;
