@@ -725,7 +725,7 @@ protected:
         cronologia.clear();
         for (const std::string &ricordo : ricordi) {
             decodifica({ricordo}, utf8, [&](const Tasto &t) {
-                premi(rigaeditor, cronologia, t, {0x7f, 0x15, 0x17, 0x04});
+                premi(rigaeditor, cronologia, t, sttypredefiniti);
             });
             ricorda(rigaeditor, cronologia);
         }
@@ -796,7 +796,7 @@ protected:
         decodifica({pezzo}, utf8, [&](const Tasto &t) {
             if (testing::Test::HasFatalFailure())
                 return;
-            premi(rigaeditor, cronologia, t, {0x7f, 0x15, 0x17, 0x04});
+            premi(rigaeditor, cronologia, t, sttypredefiniti);
             confronta(false);
             rigaeditor.campanello = false;
         });
@@ -971,7 +971,7 @@ TEST_P(Scarti, SoloQuelloCheCambia)
     Riga r;
     Cronologia cronologia;
     Disegnata d;
-    const Caratteri caratteri = {0x7f, 0x15, 0x17, 0x04};
+    const Caratteri &caratteri = sttypredefiniti;
     decodifica({caso.prima}, utf8,
                [&](const Tasto &t) { premi(r, cronologia, t, caratteri); });
     disegna("P> ", r, {24, caso.colonne}, mosse, d, false);

@@ -27,7 +27,7 @@ std::string mostra(const Riga &riga)
     return testo;
 }
 
-const Caratteri predefiniti = {0x7f, 0x15, 0x17, 0x04};
+const Caratteri &predefiniti = sttypredefiniti;
 
 struct Tastiera {
     Riga riga;

@@ -78,7 +78,7 @@ std::string schermata()
 // along a row and erase it, so that only what changed is drawn.
 Canali canali(bool muove)
 {
-    Canali fatti = {leggi, scrivi, misura, schermata, {}, {0x7f, 0x15, 0x17, 0x04}};
+    Canali fatti = {leggi, scrivi, misura, schermata, {}, sttypredefiniti};
     fatti.mosse.su = sequenza("<su>");
     fatti.mosse.sotto = sequenza("<J>");
     fatti.mosse.margine = Margine::sospende;

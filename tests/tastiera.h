@@ -11,6 +11,7 @@
 
 #include "descrizione.h"
 #include "tasti.h"
+#include "terminale.h"
 
 inline locale_t utf8()
 {
@@ -39,6 +40,10 @@ inline void decodifica(const std::vector<std::string> &pezzi, locale_t (*locale)
             tasto(t);
     }
 }
+
+// The editing characters a terminal has until stty changes them: erase,
+// kill, werase and eof.
+const Caratteri sttypredefiniti = {0x7f, 0x15, 0x17, 0x04};
 
 // A terminal's control string, as its description would give it.
 inline Sequenza sequenza(const std::string &byte)

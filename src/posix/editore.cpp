@@ -148,8 +148,8 @@ void taglia(Riga &riga, size_t da, size_t a)
 }
 
 // Puts text in at the cursor, as much of it as the line holds: at its limit
-// the rest is refused, a character whole, and the terminal's bell says so. A combining
-// mark cannot start the line, with no letter to stand on.
+// the rest is refused, a character whole, and the terminal's bell says so.
+// A combining mark cannot start the line, with no letter to stand on.
 void metti(Riga &riga, const Testo &testo)
 {
     auto inizio = testo.begin();
