@@ -165,6 +165,13 @@ class Sessione:
         elif quale == "paste":
             subprocess.run(["xsel", "--primary", "--input"], input=resto[0].encode(),
                            check=True, timeout=60)
+            # xsel's daemon may take the selection only after its parent has
+            # gone: a click before that pastes nothing.
+            limite = time.monotonic() + attesa
+            while selezione() != resto[0]:
+                if time.monotonic() > limite:
+                    raise Scaduta("xsel never held the text to paste")
+                time.sleep(0.02)
             xdotool("mousemove", "--window", self.finestra, "40", "40", "click", "2")
         elif quale == "bloc_num":
             limite = time.monotonic() + attesa
@@ -232,6 +239,12 @@ class Sessione:
                     pass
             self.processo.wait()
         return b"Programma terminato" in self.testo()
+
+
+def selezione():
+    """The primary selection's text, as its owner gives it."""
+    return subprocess.run(["xsel", "--primary", "--output"], check=True,
+                          stdout=subprocess.PIPE, text=True, timeout=60).stdout
 
 
 def bloccato():
