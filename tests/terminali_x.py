@@ -45,7 +45,8 @@ if len(sys.argv) > 2:
 # What is run, and its Debian package.
 debian = {"xterm": "xterm", "st": "stterm", "urxvt": "rxvt-unicode", "mlterm": "mlterm"}
 pacchetti = dict({"Xvfb": "xvfb", "xdotool": "xdotool", "xsel": "xsel", "script": "bsdutils",
-                  "setxkbmap": "x11-xkb-utils", "xset": "x11-xserver-utils"},
+                  "setxkbmap": "x11-xkb-utils", "xset": "x11-xserver-utils",
+                  "xmodmap": "x11-xserver-utils"},
                  **{comando[0]: debian[comando[0]] for _, comando in terminali})
 mancanti = [f"{p} (Debian: {d})" for p, d in pacchetti.items() if shutil.which(p) is None]
 if mancanti:
@@ -279,8 +280,11 @@ def discendenti(radice):
 def display(cartella):
     """A virtual X display of its own: its number, and its process."""
     lettura, scrittura = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(scrittura), "-nolisten", "tcp",
-                               "-screen", "0", "1024x768x24"], pass_fds=[scrittura],
+    # -noreset: without it the server starts afresh whenever its last client
+    # goes, setxkbmap's keyboard gone with it.
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(scrittura), "-noreset",
+                               "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+                              pass_fds=[scrittura],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                               cwd=cartella)
     os.close(scrittura)
@@ -294,19 +298,27 @@ def display(cartella):
     return ":" + numero.decode(), server
 
 
+def italiana():
+    """An Italian keyboard, which has the accented letters on its keys:
+    xdotool would otherwise map one on a spare key for a moment, and a
+    terminal slow to see the new map would take the key for none."""
+    subprocess.run(["setxkbmap", "it"], check=True, timeout=60)
+    mappa = subprocess.run(["xmodmap", "-pke"], check=True, stdout=subprocess.PIPE,
+                           text=True, timeout=60).stdout
+    if not re.search(r"= agrave\b", mappa):
+        raise AssertionError("the display lost the Italian keyboard setxkbmap gave it")
+
+
 terminabile()
 falliti = []
 with tempfile.TemporaryDirectory(prefix="cifrario-x-") as cartella:
     schermo, server = display(cartella)
     os.environ["DISPLAY"] = schermo  # for xdotool and xsel too
-    # An Italian keyboard has the accented letters on its keys: xdotool
-    # would otherwise map one on a spare key for a moment, and a terminal
-    # slow to see the new map would take the key for none.
-    subprocess.run(["setxkbmap", "it"], check=True, timeout=60)
     ambiente = dict(os.environ, LANG="C.UTF-8", HOME=cartella)
     ambiente.pop("LC_ALL", None)
     ambiente.pop("LC_CTYPE", None)
     try:
+        italiana()
         for nome, comando in terminali:
             sessione = None
             for riga, passi, voluta in tutte:
