@@ -1,5 +1,6 @@
 # The build's choices: the shift and the closing screen's credit lines. A bad
-# value stops the configure step here, before anything is compiled.
+# value stops the configure step here, before anything else is done: this
+# runs before project(), so it knows no compiler and no PROJECT_ folder.
 
 # A refused value leaves the cache, so that it does not stop the next
 # configure too.
@@ -100,6 +101,6 @@ foreach(variabile AUTORE CLASSE DATA SCUOLA CITTA)
   set(credito_${minuscolo} "${valore}")
 endforeach()
 
-set(CIFRARIO_GENERATI ${PROJECT_BINARY_DIR}/generati)
-configure_file(${PROJECT_SOURCE_DIR}/src/crediti.h.in
+set(CIFRARIO_GENERATI ${CMAKE_CURRENT_BINARY_DIR}/generati)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/crediti.h.in
                ${CIFRARIO_GENERATI}/crediti.h @ONLY)
