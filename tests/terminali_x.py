@@ -169,7 +169,7 @@ class Sessione:
             # xsel's daemon may take the selection only after its parent has
             # gone: a click before that pastes nothing.
             limite = time.monotonic() + attesa
-            while selezione() != resto[0]:
+            while selezione() != resto[0].encode():
                 if time.monotonic() > limite:
                     raise Scaduta("xsel never held the text to paste")
                 time.sleep(0.02)
@@ -243,9 +243,9 @@ class Sessione:
 
 
 def selezione():
-    """The primary selection's text, as its owner gives it."""
+    """The primary selection's bytes, as its owner gives them."""
     return subprocess.run(["xsel", "--primary", "--output"], check=True,
-                          stdout=subprocess.PIPE, text=True, timeout=60).stdout
+                          stdout=subprocess.PIPE, timeout=60).stdout
 
 
 def bloccato():
