@@ -168,27 +168,18 @@ class Sessione:
                            check=True, timeout=60)
             # xsel's daemon may take the selection only after its parent has
             # gone: a click before that pastes nothing.
-            limite = time.monotonic() + attesa
-            while selezione() != resto[0].encode():
-                if time.monotonic() > limite:
-                    raise Scaduta("xsel never held the text to paste")
-                time.sleep(0.02)
+            finche(lambda: selezione() == resto[0].encode(),
+                   lambda: "xsel never held the text to paste")
             xdotool("mousemove", "--window", self.finestra, "40", "40", "click", "2")
         elif quale == "bloc_num":
-            limite = time.monotonic() + attesa
             if bloccato() != resto[0]:
                 xdotool("key", "Num_Lock")
-            while bloccato() != resto[0]:
-                if time.monotonic() > limite:
-                    raise Scaduta(f"Num Lock never went {'on' if resto[0] else 'off'}")
-                time.sleep(0.02)
+            finche(lambda: bloccato() == resto[0],
+                   lambda: f"Num Lock never went {'on' if resto[0] else 'off'}")
         elif quale == "shown":
-            limite = time.monotonic() + attesa
-            while not self.mostra(resto[0]):
-                if time.monotonic() > limite:
-                    raise Scaduta(f"the line never showed as {resto[0]!r}; the "
-                                         f"log ends with {self.testo()[-300:]!r}")
-                time.sleep(0.02)
+            finche(lambda: self.mostra(resto[0]),
+                   lambda: f"the line never showed as {resto[0]!r}; the log ends "
+                           f"with {self.testo()[-300:]!r}")
 
     def mostra(self, testo):
         """Whether the screen, as the log draws it, shows the word prompt and
@@ -240,6 +231,15 @@ class Sessione:
                     pass
             self.processo.wait()
         return b"Programma terminato" in self.testo()
+
+
+def finche(vero, perche):
+    """Waits until vero() holds; past the deadline, fails with perche()."""
+    limite = time.monotonic() + attesa
+    while not vero():
+        if time.monotonic() > limite:
+            raise Scaduta(perche())
+        time.sleep(0.02)
 
 
 def selezione():
