@@ -34,9 +34,9 @@ bool secondo(unsigned char testa, unsigned char c)
     return c >= minimo && c <= massimo;
 }
 
-// A character the cut at 49 bytes would split is left out whole: its lead
-// byte, and the rest of it, which the line still holds. Every other byte is
-// the user's, and stays.
+// A UTF-8 character the cut at 49 bytes would split is left out whole, in
+// any locale: its lead byte, and the rest of it, which the line still holds.
+// Half a letter is no one's text. Every other byte is the user's, and stays.
 void interi(char testo[])
 {
     const size_t fine = lunghezzatesto - 1; // the cut, whatever NUL the line holds
@@ -87,8 +87,7 @@ void leggiparola(const char intestazione[])
     // the line ended: the rest is dropped as it streams past, however long.
     if (std::cin.rdstate() == std::ios::failbit) {
         std::cin.clear();
-        if (testoutf8())
-            interi(parola);
+        interi(parola);
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
     std::cout << "\n\n La parola inserita e' : ";

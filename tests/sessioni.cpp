@@ -351,9 +351,9 @@ const Ritorno ritorni[] = {
 INSTANTIATE_TEST_SUITE_P(Windows, Ritorni, testing::ValuesIn(ritorni),
                          testing::PrintToStringParamName());
 
-// A word cut at 49 bytes: in UTF-8, a character those bytes would split is
-// left out whole, and any byte that starts no character stays; in any other
-// encoding the cut is at the byte. The rest of the line goes either way.
+// A word cut at 49 bytes: a UTF-8 character those bytes would split is left
+// out whole, whatever the locale, and any byte that starts no character
+// stays. The rest of the line goes either way.
 struct Taglio {
     const char *nome;
     const char *codifica; // LANG
@@ -409,9 +409,13 @@ const Taglio tagli[] = {
     // lead byte before the NUL is no character cut.
     {"nul_prima_del_taglio", "C.UTF-8", 3,
      "\xc3" + std::string(1, '\0') + std::string(44, 'b') + "\xa8", 1},
-    {"due_byte_in_c", "C", 48, e, 1},
-    {"tre_byte_in_c", "C", 47, euro, 2},
-    {"quattro_byte_senza_locale", nullptr, 46, faccina, 3},
+    // In the "C" locale, or with none, the same: a byte is a character there,
+    // and both of a letter's are left out.
+    {"due_byte_in_c", "C", 48, e, 0},
+    {"tre_byte_in_c", "C", 47, euro, 0},
+    {"quattro_byte_senza_locale", nullptr, 46, faccina, 0},
+    {"testa_senza_seguito_in_c", "C", 48, "\xc3", 1},
+    {"surrogato_a_cavallo_senza_locale", nullptr, 47, "\xed\xa0\x80", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codifiche, Tagli, testing::ValuesIn(tagli),
