@@ -87,6 +87,19 @@ std::string flussocasuale(std::mt19937 &caso)
     return flusso;
 }
 
+// A stream that starts as UTF-16 text does (a NUL beside a character of
+// ASCII) is refused before the first screen, with status 1; any other ends
+// with the truth, 0.
+bool finitocomedeve(const std::string &flusso, const Esito &esito)
+{
+    auto stampabile = [](char c) { return c >= ' ' && c <= '~'; };
+    const bool sedici = flusso.size() >= 2 && ((stampabile(flusso[0]) && flusso[1] == '\0') ||
+                                               (flusso[0] == '\0' && stampabile(flusso[1])));
+    if (!sedici)
+        return terminatoconsuccesso(esito);
+    return esito.terminato && esito.stato == 1 && esito.uscita.empty();
+}
+
 std::string tra(const std::string &testo, size_t da, const std::string &dopo)
 {
     size_t fine = testo.find(dopo, da);
@@ -134,11 +147,12 @@ TEST(Ostili, FlussiCasualiFinisconoDaSoliEProvaRidaLaParola)
     int controllate = 0;
     for (unsigned seme = 1; seme <= 300; seme++) {
         std::mt19937 caso(seme);
+        const std::string flusso = flussocasuale(caso);
         Avvio avvio;
-        avvio.ingresso = unavolta(flussocasuale(caso));
+        avvio.ingresso = unavolta(flusso);
         avvio.secondi = 30;
         Esito esito = esegui(avvio);
-        ASSERT_TRUE(terminatoconsuccesso(esito))
+        ASSERT_TRUE(finitocomedeve(flusso, esito))
             << "seed " << seme << ": " << racconta(esito);
         controllate += controllaprove(esito.uscita);
         if (HasFailure())

@@ -118,6 +118,9 @@ const Sessione sessioni[] = {
     {"esci_ignora_il_resto", "e\nc\nciao\n", menu + chiusura},
     {"carattere_nul_come_scelta", std::string("\0\ne\n", 4),
      menu + nonvalida + menu + chiusura},
+    // A NUL beside a control character is no UTF-16 text: two choices.
+    {"nul_e_controllo_come_scelte", std::string("\0\x01\ne\n", 5),
+     menu + nonvalida + menu + nonvalida + menu + chiusura},
 };
 
 // Whole sessions that hold for any shift: each letter and its image.
@@ -245,18 +248,33 @@ const Scelta marche[] = {
 INSTANTIATE_TEST_SUITE_P(Inizio, Marche, testing::ValuesIn(marche),
                          testing::PrintToStringParamName());
 
-// Text in UTF-16 is refused before the first screen: no output, a message
-// that says how to save the file instead, and status 1.
+// Text in UTF-16 is refused before the first screen, with its byte order
+// mark or without: no output, a message that says how to save the file
+// instead, and status 1.
 struct Sedici {
     const char *nome;
-    std::string ingresso;
+    std::vector<std::string> pezzi; // written one after another
 };
+
+// Standard input that gives `pezzi` in turn, each once the one before was read.
+Avvio apezzi(const std::vector<std::string> &pezzi)
+{
+    Avvio avvio;
+    avvio.apezzi = true;
+    avvio.ingresso = [pezzi, dato = size_t{0}](std::string &pezzo) mutable {
+        if (dato == pezzi.size())
+            return false;
+        pezzo = pezzi[dato++];
+        return true;
+    };
+    return avvio;
+}
 
 class Utf16 : public testing::TestWithParam<Sedici> {};
 
 TEST_P(Utf16, RifiutatoPrimaDellaPrimaSchermata)
 {
-    const Esito esito = esegui(GetParam().ingresso);
+    const Esito esito = esegui(apezzi(GetParam().pezzi));
     ASSERT_TRUE(esito.terminato) << racconta(esito);
     EXPECT_EQ(esito.stato, 1);
     EXPECT_EQ(esito.uscita, "");
@@ -270,19 +288,33 @@ const std::string cepiccola("c\0\r\0\n\0e\0\r\0\n\0", 12);
 const std::string cegrande("\0c\0\r\0\n\0e\0\r\0\n", 12);
 
 const Sedici sedici[] = {
-    {"little_endian", "\xff\xfe" + cepiccola},
-    {"big_endian", "\xfe\xff" + cegrande},
-    {"solo_la_marca", "\xff\xfe"},
+    {"little_endian", {"\xff\xfe" + cepiccola}},
+    {"big_endian", {"\xfe\xff" + cegrande}},
+    {"solo_la_marca", {"\xff\xfe"}},
+    {"little_endian_senza_marca", {cepiccola}},
+    {"big_endian_senza_marca", {cegrande}},
+    {"uno_spazio_per_primo", {std::string(" \0c\0\n\0", 6)}},
+    {"una_tilde_senza_altro", {std::string("~\0", 2)}},
+    {"big_endian_un_solo_carattere", {std::string("\0c", 2)}},
+    {"il_nul_in_una_scrittura_dopo", {"c", cepiccola.substr(1)}},
+    {"la_marca_in_due_scritture", {"\xff", "\xfe" + cepiccola}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inizio, Utf16, testing::ValuesIn(sedici),
                          testing::PrintToStringParamName());
 
-// And it reads no further than the mark: the rest of the input is there for
-// whoever reads it next.
-TEST(Utf16Resto, NienteOltreLaMarca)
+// And it reads no further than the two bytes that tell: the rest of the
+// input is there for whoever reads it next.
+struct Resto {
+    const char *nome;
+    const char *formato; // the input, as printf writes it
+};
+
+class Utf16Resto : public testing::TestWithParam<Resto> {};
+
+TEST_P(Utf16Resto, NienteOltreIPrimiDue)
 {
-    const std::string comando = std::string("printf '\\377\\376abc' | { '") +
+    const std::string comando = std::string("printf '") + GetParam().formato + "abc' | { '" +
                                 CIFRARIO_BINARIO + "' 2>/dev/null; echo \" $?\"; cat; }";
     FILE *shell = popen(comando.c_str(), "r");
     ASSERT_NE(shell, nullptr) << std::strerror(errno);
@@ -293,6 +325,14 @@ TEST(Utf16Resto, NienteOltreLaMarca)
     EXPECT_EQ(pclose(shell), 0);
     EXPECT_EQ(uscita, " 1\nabc");
 }
+
+const Resto resti[] = {
+    {"la_marca", "\\377\\376"},
+    {"senza_marca", "c\\000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inizio, Utf16Resto, testing::ValuesIn(resti),
+                         testing::PrintToStringParamName());
 
 // A CR is a line end only right before a LF, wherever the reads part them;
 // anywhere else it is a character of the line.
@@ -313,17 +353,7 @@ protected:
 
 TEST_P(Ritorni, SoloCrLfFinisceLaRiga)
 {
-    Avvio avvio;
-    avvio.apezzi = true;
-    size_t dato = 0;
-    const std::vector<std::string> &pezzi = GetParam().pezzi;
-    avvio.ingresso = [&](std::string &pezzo) {
-        if (dato == pezzi.size())
-            return false;
-        pezzo = pezzi[dato++];
-        return true;
-    };
-    Esito esito = esegui(avvio);
+    Esito esito = esegui(apezzi(GetParam().pezzi));
     ASSERT_TRUE(esito.terminato) << racconta(esito);
     EXPECT_EQ(esito.stato, 0);
     EXPECT_EQ(esito.uscita, GetParam().uscita);
