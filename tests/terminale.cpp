@@ -706,6 +706,10 @@ const Modifica modifiche[] = {
     // back, and at the menu no word, which Enter would run at once.
     {"alla_parola_nessuna_scelta", su + "X\r", "X"},
     {"al_menu_nessuna_parola", "Domani\rk" + su + "\rY\r", "Y"},
+    // A choice typed on the row after an empty Enter at the menu is the
+    // menu's, in its history.
+    {"dopo_una_riga_vuota_la_scelta_resta_del_menu", "Domani\rk" + su + "\rY\r", "Y", 24,
+     80, "\rp\r"},
     // Keys with no use here, and keys held with Shift, Ctrl or Alt, leave
     // nothing of their sequences in the line: PageUp, PageDown, Insert, F5,
     // Shift-F12, the Linux console's F1.

@@ -28,8 +28,11 @@ Mosse mosse = {};
 std::string riga; // the line being read by std::cin
 Riga modificata;  // the line being edited, and what it keeps between lines
 size_t limite = 0;
-// Each prompt has its own: the menu's choices are no words.
+// Each prompt has its own: the menu's choices are no words. A row with no
+// prompt goes on with the read of the prompt above it (an empty line at the
+// menu is read again there), and with its history.
 std::map<std::string, Cronologia> cronologie;
+std::string richiestaincorso;
 
 // Some pseudo-terminals report a size of 0 by 0.
 Finestra misura()
@@ -99,8 +102,10 @@ bool leggiedita()
                               ridisegno,     mosse,       caratteriutente()};
     std::string letta;
     modificata.massimo = limite > 0 && limite < rigamassima ? limite : rigamassima;
+    if (!ultima.empty())
+        richiestaincorso = ultima;
     const bool accettata = modifica(terminale, fuori, espansa(ultima), modificata,
-                                    cronologie[ultima], letta);
+                                    cronologie[richiestaincorso], letta);
     riga = letta + "\n";
     suschermo(accettata ? ultima + riga : ultima);
     ripristinaterminale();
