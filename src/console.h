@@ -8,6 +8,19 @@
 // once, before anything is read or written.
 void apriconsole();
 
+// The usage's words for this host: the program's name at its prompt, the
+// host's own way of asking for help besides --help ("" for none), and where
+// the guide is.
+extern const char comando[];
+extern const char altroaiuto[];
+extern const char guida[];
+
+// Before the program ends with a message and no screens, the console not
+// readied: where the console is the program's alone and closes with it, as
+// for a file dropped on its icon on Windows, waits for a key, so that the
+// message can be read.
+void congedo();
+
 // Empties the console and puts the cursor at the top-left corner.
 void pulisci();
 

@@ -1,5 +1,6 @@
 // The entry, the menu loop, and the invalid-choice and closing screens.
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "cifratura.h"
@@ -32,6 +33,56 @@ char scelta;
         std::exit(EXIT_FAILURE);
     }
     std::cout << "\n";
+    termina();
+}
+
+bool uguale(const char argomento[], const char testo[])
+{
+    return testo[0] != '\0' && std::strcmp(argomento, testo) == 0;
+}
+
+bool chiedeaiuto(const char argomento[])
+{
+    return uguale(argomento, "--help") || uguale(argomento, altroaiuto);
+}
+
+void aiuto()
+{
+    std::cout << "Uso: " << comando << " [" << altroaiuto << (altroaiuto[0] ? " | " : "")
+              << "--help | --version]\n\n";
+    std::cout << "Cripta e decripta una parola o una frase: ogni lettera si sposta di "
+              << spostamento << " posti\n";
+    std::cout << "nell'alfabeto. Senza argomenti mostra il menu: C cripta, D decripta,\n";
+    std::cout << "P fa una prova, E esce.\n\n";
+    std::cout << "Le scelte e le parole possono venire da un file di testo, una per riga:\n";
+    std::cout << "    " << comando << " < parole.txt > risultati.txt\n\n";
+    std::cout << "    --help     mostra questo aiuto\n";
+    std::cout << "    --version  mostra la versione e lo spostamento\n\n";
+    std::cout << "La guida: " << guida << "\n";
+}
+
+// Only --help and --version (or the host's own word for help), alone. With
+// any other argument the program would seem to do what it does not, as to
+// read a file named there: it says so, and ends.
+[[noreturn]] void argomenti(int quanti, char *valori[])
+{
+    const char *primo = valori[1];
+    const bool versione = uguale(primo, "--version");
+    if (quanti == 2 && chiedeaiuto(primo)) {
+        aiuto();
+    } else if (quanti == 2 && versione) {
+        std::cout << "cifrario " << CIFRARIO_VERSIONE << ", spostamento di " << spostamento
+                  << " posti\n";
+    } else {
+        // The first that has no place: an unknown one, or one after the one allowed.
+        const char *fuoriposto = chiedeaiuto(primo) || versione ? valori[2] : primo;
+        std::cerr << "cifrario: argomento non previsto: '" << fuoriposto
+                  << "'; un file di parole si legge con " << comando
+                  << " < parole.txt, l'aiuto con " << comando << " --help\n";
+        congedo();
+        std::exit(2);
+    }
+    congedo();
     termina();
 }
 
@@ -85,8 +136,12 @@ void esci()
 
 } // namespace
 
-int main()
+int main(int quanti, char *valori[])
 {
+    // Before the console is touched: no clear, no terminal mode, and keys
+    // typed ahead stay the shell's.
+    if (quanti > 1)
+        argomenti(quanti, valori);
     // The streams get buffers of their own: output leaves in one piece when
     // a read or a waiting pause needs it on screen, not line by line.
     std::ios::sync_with_stdio(false);

@@ -63,6 +63,15 @@ long inkib(long maxrss)
 
 } // namespace
 
+std::vector<char *> lineadicomando(const std::vector<std::string> &argomenti)
+{
+    std::vector<char *> linea = {const_cast<char *>(CIFRARIO_BINARIO)};
+    for (const std::string &argomento : argomenti)
+        linea.push_back(const_cast<char *>(argomento.c_str()));
+    linea.push_back(nullptr);
+    return linea;
+}
+
 Esito esegui(const Avvio &avvio)
 {
     // A child that stops reading must not kill the test with SIGPIPE.
@@ -83,6 +92,7 @@ Esito esegui(const Avvio &avvio)
         return esito;
     }
 
+    std::vector<char *> linea = lineadicomando(avvio.argomenti);
     const pid_t figlio = fork();
     if (figlio < 0) {
         guasto("fork");
@@ -117,7 +127,7 @@ Esito esegui(const Avvio &avvio)
              {ingresso[0], ingresso[1], uscita[0], uscita[1], errore[0], errore[1]})
             if (fd > STDERR_FILENO)
                 close(fd);
-        execl(CIFRARIO_BINARIO, CIFRARIO_BINARIO, static_cast<char *>(nullptr));
+        execv(linea[0], linea.data());
         _exit(127);
     }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct Esito {
     std::string uscita;     // all of standard output, when it was captured
@@ -31,7 +32,12 @@ struct Avvio {
     int secondi = 60;                   // deadline for the whole run
     const char *terminale = "xterm";    // TERM, or none when null
     const char *codifica = "C.UTF-8";   // LANG, the only locale variable, or none
+    std::vector<std::string> argomenti; // its command line, after its name
 };
+
+// The program's command line for execv: its path, then `argomenti`, which
+// must outlive it.
+std::vector<char *> lineadicomando(const std::vector<std::string> &argomenti);
 
 // A run the harness itself could not make or follow (a failed pipe, fork or
 // wait) is reported as a test failure, and then no id is ever signalled.

@@ -19,9 +19,7 @@
 #include <libutil.h>
 #endif
 
-#ifndef CIFRARIO_BINARIO
-#error "CIFRARIO_BINARIO names the program under test"
-#endif
+#include "processo.h"
 
 using orologio = std::chrono::steady_clock;
 
@@ -106,6 +104,8 @@ void Terminale::avvia(const Opzioni &opzioni)
         grezzi.c_iflag &= static_cast<tcflag_t>(~ICRNL);
         ASSERT_EQ(tcsetattr(schiavo, TCSANOW, &grezzi), 0);
     }
+    ASSERT_EQ(write(padrone, opzioni.anticipato.data(), opzioni.anticipato.size()),
+              static_cast<ssize_t>(opzioni.anticipato.size()));
     int estremi[2] = {-1, -1};
     if (opzioni.uscitainuntubo) {
         ASSERT_EQ(pipe(estremi), 0) << std::strerror(errno);
@@ -254,7 +254,8 @@ void Terminale::diventaprogramma(const Opzioni &opzioni, int uscita, int ingress
     setenv("LANG", "C.UTF-8", 1);
     for (const std::string &variabile : opzioni.ambiente)
         putenv(const_cast<char *>(variabile.c_str()));
-    execl(CIFRARIO_BINARIO, CIFRARIO_BINARIO, static_cast<char *>(nullptr));
+    std::vector<char *> linea = lineadicomando(opzioni.argomenti);
+    execv(linea[0], linea.data());
     _exit(127);
 }
 

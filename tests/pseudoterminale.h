@@ -72,6 +72,8 @@ struct Opzioni {
     unsigned short colonne = 80;
     std::vector<std::pair<int, cc_t>> caratteri; // c_cc set as by stty first
     std::vector<std::string> ambiente;           // more NAME=value for it
+    std::vector<std::string> argomenti;          // its command line, after its name
+    std::string anticipato; // typed before it starts, as keys typed ahead of it
 };
 
 // The program running with a pseudo-terminal as its controlling terminal,

@@ -451,6 +451,70 @@ const Taglio tagli[] = {
 INSTANTIATE_TEST_SUITE_P(Codifiche, Tagli, testing::ValuesIn(tagli),
                          testing::PrintToStringParamName());
 
+// --help and --version, alone, answer on standard output with status 0 and
+// read nothing; any other command line is refused in one line on standard
+// error, status 2, before any screen.
+struct Argomenti {
+    const char *nome;
+    std::vector<std::string> argomenti;
+    int stato;
+    std::vector<std::string> inuscita; // each on standard output, in order
+    std::string inerrore;              // the one line on standard error holds it
+    const char *fileuscita = nullptr;  // the output goes there instead
+};
+
+class Riga : public testing::TestWithParam<Argomenti> {};
+
+TEST_P(Riga, SoloAiutoEVersione)
+{
+    const Argomenti &a = GetParam();
+    Avvio avvio;
+    avvio.ingresso = unavolta("c\nciao\ne\n");
+    avvio.argomenti = a.argomenti;
+    avvio.fileuscita = a.fileuscita;
+    const Esito esito = esegui(avvio);
+    ASSERT_TRUE(esito.terminato) << racconta(esito);
+    EXPECT_EQ(esito.stato, a.stato);
+    size_t dove = 0;
+    for (const std::string &pezzo : a.inuscita) {
+        dove = esito.uscita.find(pezzo, dove);
+        ASSERT_NE(dove, std::string::npos) << pezzo << " not in:\n" << esito.uscita;
+    }
+    if (a.inuscita.empty()) {
+        EXPECT_EQ(esito.uscita, "");
+    }
+    EXPECT_EQ(esito.uscita.find(copione::eco), std::string::npos) << "a word was read";
+    if (a.inerrore.empty()) {
+        EXPECT_EQ(esito.errore, "");
+    } else {
+        EXPECT_NE(esito.errore.find(a.inerrore), std::string::npos) << esito.errore;
+        EXPECT_EQ(esito.errore.find('\n'), esito.errore.size() - 1) << esito.errore;
+    }
+}
+
+const std::string posti = std::to_string(CIFRARIO_SPOSTAMENTO) + " posti";
+const std::string rifiuto = "argomento non previsto: ";
+
+const Argomenti righe[] = {
+    {"aiuto", {"--help"}, 0,
+     {"Uso: cifrario [--help | --version]\n", "si sposta di " + posti,
+      "cifrario < parole.txt", "\nLa guida: man cifrario\n"},
+     ""},
+    {"versione", {"--version"}, 0,
+     {"cifrario " CIFRARIO_VERSIONE ", spostamento di " + posti + "\n"}, ""},
+    {"sconosciuto", {"-h"}, 2, {}, rifiuto + "'-h'"},
+    {"un_file", {"parole.txt"}, 2, {}, rifiuto + "'parole.txt'; un file di parole si legge"},
+    {"vuoto", {""}, 2, {}, rifiuto + "''"},
+    {"uno_di_troppo_dopo_l_aiuto", {"--help", "x"}, 2, {}, rifiuto + "'x'"},
+    {"due_giusti_insieme", {"--version", "--help"}, 2, {}, rifiuto + "'--help'"},
+    {"la_barra_solo_su_windows", {"/?"}, 2, {}, rifiuto + "'/?'"},
+    // An answer that could not be written is no success.
+    {"aiuto_su_un_uscita_piena", {"--help"}, 1, {}, "impossibile scrivere", "/dev/full"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Argomenti, Riga, testing::ValuesIn(righe),
+                         testing::PrintToStringParamName());
+
 // Into a pipe or a file the program writes its text alone, whatever the
 // terminal type: a screen's clear is for a terminal.
 struct Uscita {

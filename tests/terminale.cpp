@@ -250,6 +250,43 @@ const Avanzo avanzi[] = {
 INSTANTIATE_TEST_SUITE_P(Uscite, Avanzato, testing::ValuesIn(avanzi),
                          testing::PrintToStringParamName());
 
+// A command line the program answers without its screens leaves the
+// terminal alone: no clear, no mode, and keys typed ahead stay for the shell.
+struct Soloriga {
+    const char *nome;
+    std::vector<std::string> argomenti;
+    int stato;
+    const char *mostra; // what it writes, on standard output or error
+};
+
+class Argomentato : public Terminale, public testing::WithParamInterface<Soloriga> {};
+
+TEST_P(Argomentato, IlTerminaleNonSiTocca)
+{
+    const Soloriga &caso = GetParam();
+    Opzioni opzioni;
+    opzioni.argomenti = caso.argomenti;
+    opzioni.anticipato = "ls\r";
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    aspetta(caso.mostra);
+    const int stato = fine();
+    ASSERT_TRUE(WIFEXITED(stato)) << "status " << stato;
+    EXPECT_EQ(WEXITSTATUS(stato), caso.stato);
+    EXPECT_EQ(tutto.find("\x1b"), std::string::npos) << "a clear or a mode: " << tutto;
+    int restano = -1;
+    ASSERT_EQ(ioctl(schiavo, FIONREAD, &restano), 0) << std::strerror(errno);
+    EXPECT_EQ(restano, 3) << "the line typed ahead is the shell's";
+    comeprima(iniziali, impostazioni());
+}
+
+const Soloriga soloriga[] = {
+    {"aiuto", {"--help"}, 0, "La guida: man cifrario"},
+    {"sconosciuto", {"parole.txt"}, 2, "argomento non previsto"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Argomenti, Argomentato, testing::ValuesIn(soloriga),
+                         testing::PrintToStringParamName());
+
 // On a terminal every screen starts with the clear of the terminal named by
 // TERM, as its description gives it: its clear, its padding dropped, then
 // its E3 if it has one. A terminal nobody describes gets xterm's bytes; one

@@ -107,6 +107,14 @@ void apriconsole()
         apririghe(Lettura::kernel, descrizione.mosse);
 }
 
+const char comando[] = "cifrario";
+const char altroaiuto[] = "";
+const char guida[] = "man cifrario";
+
+// A terminal stays after the program: its shell or its window keeps the
+// message.
+void congedo() {}
+
 // As it is: the terminal's locale is the user's, and a file or a pipe
 // gets UTF-8.
 void scriviutf8(const char testo[])

@@ -29,6 +29,9 @@ bool console(DWORD flusso)
 bool ingressoconsole = false;
 bool uscitaconsole = false;
 
+// The same text the POSIX host writes.
+const char testopausa[] = "Premere un tasto per continuare . . . ";
+
 // What goes to a console leaves through WriteFile, the bytes as they are, in
 // the console's code page: the C runtime's text mode passes them through the
 // C locale, where a byte above 127 can be lost. Output waits here until a
@@ -277,12 +280,30 @@ void pausa()
         return;
     }
     // The input's next character belongs to the program: the key, if
-    // anyone waits for it, is the console's. The same text the POSIX host
-    // writes.
-    std::cout << "Premere un tasto per continuare . . . ";
+    // anyone waits for it, is the console's.
+    std::cout << testopausa;
     if (tastiera != nullptr) {
         std::cout.flush();
         attenditasto();
     }
+    std::cout << "\n";
+}
+
+const char comando[] = "cifrario.exe";
+const char altroaiuto[] = "/?";
+const char guida[] = "il file LEGGIMI.txt, accanto al programma";
+
+// A console that holds the program alone was opened for it, as for a file
+// dropped on its icon, and closes as it ends; in cmd, or from a script,
+// someone else holds it and the message stays.
+void congedo()
+{
+    DWORD processi[2];
+    if (!console(STD_INPUT_HANDLE) || GetConsoleProcessList(processi, 2) != 1)
+        return;
+    std::cout << testopausa;
+    std::cout.flush();
+    tastiera = GetStdHandle(STD_INPUT_HANDLE);
+    attenditasto();
     std::cout << "\n";
 }
