@@ -12,7 +12,9 @@ set(data_pagina "${mese} ${anno}")
 configure_file(src/cifrario.1.in cifrario.1 @ONLY)
 
 # The Italian guide, LEGGIMI, with its example worked out with the build's
-# shift: UTF-8 with LF line ends, as the Debian package has it.
+# shift: UTF-8 with LF line ends, as the Debian package has it. One source
+# for both hosts: a line that starts with "linux|" or "windows|" belongs to
+# that host's guide alone.
 set(alfabeto abcdefghijklmnopqrstuvwxyz)
 set(esempio_criptato "")
 foreach(k RANGE 9)
@@ -26,7 +28,19 @@ foreach(k RANGE 9)
     string(APPEND esempio_criptato "${lettera}")
   endif()
 endforeach()
-configure_file(pacchetto/leggimi.txt.in LEGGIMI @ONLY)
+if(WIN32)
+  set(ospite windows)
+  set(altro linux)
+else()
+  set(ospite linux)
+  set(altro windows)
+endif()
+file(READ pacchetto/leggimi.txt.in leggimi)
+string(REGEX REPLACE "\n${altro}\\|[^\n]*" "" leggimi "${leggimi}")
+string(REPLACE "\n${ospite}|" "\n" leggimi "${leggimi}")
+string(CONFIGURE "${leggimi}" leggimi @ONLY)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/LEGGIMI "${leggimi}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS pacchetto/leggimi.txt.in)
 
 if(WIN32)
   # The ZIP's papers, for Notepad: CR LF line ends, and LEGGIMI.txt in UTF-8

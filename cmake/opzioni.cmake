@@ -19,6 +19,11 @@ if(NOT CIFRARIO_SPOSTAMENTO MATCHES "^([1-9]|1[0-9]|2[0-5])$")
   rifiuta(CIFRARIO_SPOSTAMENTO "CIFRARIO_SPOSTAMENTO is '${CIFRARIO_SPOSTAMENTO}': "
           "it must be a whole number from 1 to 25")
 endif()
+# The cache keeps a shift chosen once through every configure after it.
+if(NOT CIFRARIO_SPOSTAMENTO EQUAL 3)
+  message(NOTICE "cifrario: letters move ${CIFRARIO_SPOSTAMENTO} places in this build "
+          "folder, not 3; -DCIFRARIO_SPOSTAMENTO=3 gives the default back")
+endif()
 
 set(CIFRARIO_AUTORE "cifrario" CACHE STRING "Closing screen: the author's name")
 set(CIFRARIO_CLASSE "5A" CACHE STRING "Closing screen: the class")

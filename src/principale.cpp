@@ -54,7 +54,8 @@ void aiuto()
               << spostamento << " posti\n";
     std::cout << "nell'alfabeto. Senza argomenti mostra il menu: C cripta, D decripta,\n";
     std::cout << "P fa una prova, E esce.\n\n";
-    std::cout << "Le scelte e le parole possono venire da un file di testo, una per riga:\n";
+    std::cout
+        << "Le scelte e le parole possono venire da un file di testo, una per riga:\n";
     std::cout << "    " << comando << " < parole.txt > risultati.txt\n\n";
     std::cout << "    --help     mostra questo aiuto\n";
     std::cout << "    --version  mostra la versione e lo spostamento\n\n";
@@ -71,8 +72,8 @@ void aiuto()
     if (quanti == 2 && chiedeaiuto(primo)) {
         aiuto();
     } else if (quanti == 2 && versione) {
-        std::cout << "cifrario " << CIFRARIO_VERSIONE << ", spostamento di " << spostamento
-                  << " posti\n";
+        std::cout << "cifrario " << CIFRARIO_VERSIONE << ", spostamento di "
+                  << spostamento << " posti\n";
     } else {
         // The first that has no place: an unknown one, or one after the one allowed.
         const char *fuoriposto = chiedeaiuto(primo) || versione ? valori[2] : primo;

@@ -1,5 +1,5 @@
 // The line editor without a terminal: keys into a line and its cursor, and
-// its bindings as the README's table of keys lists them.
+// its bindings as the README's table and the Italian guide list them.
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -300,15 +300,12 @@ const Limitata limitate[] = {
 INSTANTIATE_TEST_SUITE_P(Limite, Limitate, testing::ValuesIn(limitate),
                          testing::PrintToStringParamName());
 
-// Every key the README's table lists has its binding, and every binding
-// its row there, under the same name.
-TEST(Legami, SonoQuelliDelLeggimi)
+// The keys the README's table lists, under their names there.
+std::set<std::string> tastidelreadme(std::istream &testo)
 {
-    std::ifstream leggimi(CIFRARIO_LEGGIMI);
-    ASSERT_TRUE(leggimi) << CIFRARIO_LEGGIMI;
     std::set<std::string> elencati;
     bool tabella = false;
-    for (std::string riga; std::getline(leggimi, riga);) {
+    for (std::string riga; std::getline(testo, riga);) {
         if (riga == "| keys | what they do |") {
             tabella = true;
             continue;
@@ -324,14 +321,76 @@ TEST(Legami, SonoQuelliDelLeggimi)
             inizio = virgola + 2;
         }
     }
+    return elencati;
+}
+
+// The keys the Italian guide lists under "I tasti": each group two spaces
+// in, the names apart by ", ", a group that ends with a comma going on on
+// the next line; what they do comes further in.
+std::set<std::string> tastidelleggimi(std::istream &testo)
+{
+    std::set<std::string> elencati;
+    bool sezione = false;
+    int sottolineature = 0; // its title's, then the next section's
+    std::string gruppo;
+    for (std::string riga; std::getline(testo, riga);) {
+        if (riga == "I tasti")
+            sezione = true;
+        if (!sezione)
+            continue;
+        if (!riga.empty() && riga.find_first_not_of('-') == std::string::npos &&
+            ++sottolineature == 2)
+            break;
+        if (riga.rfind("  ", 0) != 0 || riga.size() < 3 || riga[2] == ' ')
+            continue;
+        gruppo += riga.substr(2);
+        if (gruppo.back() == ',') {
+            gruppo += ' ';
+            continue;
+        }
+        for (size_t inizio = 0; inizio <= gruppo.size();) {
+            const size_t virgola = std::min(gruppo.find(", ", inizio), gruppo.size());
+            elencati.insert(gruppo.substr(inizio, virgola - inizio));
+            inizio = virgola + 2;
+        }
+        gruppo.clear();
+    }
+    return elencati;
+}
+
+// Every key a guide lists has its binding, and every binding its place
+// there, under the same name.
+struct Guida {
+    const char *nome;
+    const char *percorso;
+    std::set<std::string> (*elenca)(std::istream &testo);
+    const char *Legame::*chiamato; // the binding's name there
+};
+
+class Guide : public testing::TestWithParam<Guida> {};
+
+TEST_P(Guide, ElencanoOgniLegame)
+{
+    const Guida &guida = GetParam();
+    std::ifstream testo(guida.percorso);
+    ASSERT_TRUE(testo) << guida.percorso;
+    const std::set<std::string> elencati = guida.elenca(testo);
     std::set<std::string> legati;
     for (const Legame &legame : legami)
-        legati.insert(legame.nome);
-    EXPECT_FALSE(elencati.empty()) << "no table of keys in " << CIFRARIO_LEGGIMI;
+        legati.insert(legame.*guida.chiamato);
+    EXPECT_FALSE(elencati.empty()) << "no keys listed in " << guida.percorso;
     for (const std::string &nome : elencati)
-        EXPECT_EQ(legati.count(nome), 1u) << nome << " is in the README, with no binding";
+        EXPECT_EQ(legati.count(nome), 1u) << nome << " is listed, with no binding";
     for (const std::string &nome : legati)
-        EXPECT_EQ(elencati.count(nome), 1u) << nome << " is bound, not in the README";
+        EXPECT_EQ(elencati.count(nome), 1u) << nome << " is bound, not listed";
 }
+
+const Guida guide[] = {
+    {"readme", CIFRARIO_LEGGIMI, tastidelreadme, &Legame::nome},
+    {"leggimi", CIFRARIO_GUIDA, tastidelleggimi, &Legame::italiano},
+};
+
+INSTANTIATE_TEST_SUITE_P(Legami, Guide, testing::ValuesIn(guide),
+                         testing::PrintToStringParamName());
 
 } // namespace

@@ -93,8 +93,9 @@ std::string flussocasuale(std::mt19937 &caso)
 bool finitocomedeve(const std::string &flusso, const Esito &esito)
 {
     auto stampabile = [](char c) { return c >= ' ' && c <= '~'; };
-    const bool sedici = flusso.size() >= 2 && ((stampabile(flusso[0]) && flusso[1] == '\0') ||
-                                               (flusso[0] == '\0' && stampabile(flusso[1])));
+    const bool sedici =
+        flusso.size() >= 2 && ((stampabile(flusso[0]) && flusso[1] == '\0') ||
+                               (flusso[0] == '\0' && stampabile(flusso[1])));
     if (!sedici)
         return terminatoconsuccesso(esito);
     return esito.terminato && esito.stato == 1 && esito.uscita.empty();

@@ -314,8 +314,9 @@ class Utf16Resto : public testing::TestWithParam<Resto> {};
 
 TEST_P(Utf16Resto, NienteOltreIPrimiDue)
 {
-    const std::string comando = std::string("printf '") + GetParam().formato + "abc' | { '" +
-                                CIFRARIO_BINARIO + "' 2>/dev/null; echo \" $?\"; cat; }";
+    const std::string comando = std::string("printf '") + GetParam().formato +
+                                "abc' | { '" + CIFRARIO_BINARIO +
+                                "' 2>/dev/null; echo \" $?\"; cat; }";
     FILE *shell = popen(comando.c_str(), "r");
     ASSERT_NE(shell, nullptr) << std::strerror(errno);
     std::string uscita;
@@ -496,14 +497,23 @@ const std::string posti = std::to_string(CIFRARIO_SPOSTAMENTO) + " posti";
 const std::string rifiuto = "argomento non previsto: ";
 
 const Argomenti righe[] = {
-    {"aiuto", {"--help"}, 0,
+    {"aiuto",
+     {"--help"},
+     0,
      {"Uso: cifrario [--help | --version]\n", "si sposta di " + posti,
       "cifrario < parole.txt", "\nLa guida: man cifrario\n"},
      ""},
-    {"versione", {"--version"}, 0,
-     {"cifrario " CIFRARIO_VERSIONE ", spostamento di " + posti + "\n"}, ""},
+    {"versione",
+     {"--version"},
+     0,
+     {"cifrario " CIFRARIO_VERSIONE ", spostamento di " + posti + "\n"},
+     ""},
     {"sconosciuto", {"-h"}, 2, {}, rifiuto + "'-h'"},
-    {"un_file", {"parole.txt"}, 2, {}, rifiuto + "'parole.txt'; un file di parole si legge"},
+    {"un_file",
+     {"parole.txt"},
+     2,
+     {},
+     rifiuto + "'parole.txt'; un file di parole si legge"},
     {"vuoto", {""}, 2, {}, rifiuto + "''"},
     {"uno_di_troppo_dopo_l_aiuto", {"--help", "x"}, 2, {}, rifiuto + "'x'"},
     {"due_giusti_insieme", {"--version", "--help"}, 2, {}, rifiuto + "'--help'"},

@@ -63,12 +63,14 @@ enum class Comando {
     finisci,
 };
 
-// A key and what it does. Its name is the one the README's table of keys
-// gives it. A control character is its byte, a character its letter in
-// either case. Of the modifiers in `almeno` one must be held (none where it
-// is 0); those in `anche` may be held besides. The first that fits acts.
+// A key and what it does. Its names are those the README's table of keys
+// and the Italian guide's list give it. A control character is its byte, a
+// character its letter in either case. Of the modifiers in `almeno` one must
+// be held (none where it is 0); those in `anche` may be held besides. The
+// first that fits acts.
 struct Legame {
     const char *nome;
+    const char *italiano;
     Nome tasto;
     unsigned char codice;
     unsigned almeno;
