@@ -26,10 +26,19 @@ using orologio = std::chrono::steady_clock;
 std::string schermo::senzamodi(std::string testo)
 {
     for (const std::string marca :
-         {accendiincolla, spegniincolla, accenditastierino, spegnitastierino})
+         {accendiincolla, spegniincolla, accenditastierino, spegnitastierino, chiedinome})
         for (size_t dove; (dove = testo.find(marca)) != std::string::npos;)
             testo.erase(dove, marca.size());
     return testo;
+}
+
+int schermo::volte(const std::string &testo, const std::string &parte)
+{
+    int quante = 0;
+    for (size_t dove = 0; (dove = testo.find(parte, dove)) != std::string::npos;
+         dove += parte.size())
+        quante++;
+    return quante;
 }
 
 namespace {

@@ -38,9 +38,17 @@ const char inizioincollato[] = "\x1b[200~";
 const char fineincollato[] = "\x1b[201~";
 const char accenditastierino[] = "\x1b[?1h\x1b=";
 const char spegnitastierino[] = "\x1b[?1l\x1b>";
+// Who the terminal is, asked with the first modes where the keypad's mode
+// asks for its application codes; the keypad's digits, for PuTTY.
+const char chiedinome[] = "\x1b[>c";
+const char cifre[] = "\x1b>";
 
-// `testo` without the terminal's bracketed-paste and keypad switches.
+// `testo` without the terminal's bracketed-paste and keypad switches, and
+// the question.
 std::string senzamodi(std::string testo);
+
+// How many times `parte` is in `testo`.
+int volte(const std::string &testo, const std::string &parte);
 
 // Whether the last bracketed-paste switch in `testo` turned it on (or off).
 bool incollaaccesa(const std::string &testo);

@@ -60,7 +60,8 @@ Lettera ascii(char c)
 // What a key does to the line.
 enum Azione {
     nulla,
-    scrivi, // puts `testo` in
+    risposta, // a terminal's answer to who it is: no key at a pause either
+    scrivi,   // puts `testo` in
     asinistra,
     adestra,
     ainizio,
@@ -186,6 +187,7 @@ void applica(Modello &m, const Tasto &t)
     const size_t fine = m.riga.size();
     switch (t.azione) {
     case nulla:
+    case risposta:
         m.cercando = cercava;
         break;
     case scrivi: // a key each, each refused alone at the line's limit
@@ -405,7 +407,8 @@ Tasto tastosolo(Caso &caso)
         {"\x1b[<0;10;5M", nulla},
         {"\x1b[M !!", nulla},
         {"\x1b[I", nulla},
-        {"\x1b[?64;1;2;6;22c", nulla},
+        {"\x1b[?64;1;2;6;22c", risposta},
+        {"\x1b[>41;379;0c", risposta},
         {"\x1b]11;rgb:0000/0000/0000\x07", nulla},
         {"\x1bP1$r0m\x1b\\", nulla},
         {"\x1b[201~", nulla},
@@ -499,6 +502,7 @@ protected:
     bool prova(unsigned seme);
     bool evento(Caso &caso, unsigned seme, bool allariga);
     void premi(const Tasto &t);
+    void allapausa(Caso &caso);
     bool finisce(Caso &caso, unsigned seme);
 };
 
@@ -563,6 +567,16 @@ void Sequenze::premi(const Tasto &t)
     }
 }
 
+// A key alone at a pause, which takes a terminal's answer in and waits on
+// for the key after it.
+void Sequenze::allapausa(Caso &caso)
+{
+    Tasto t = tastosolo(caso);
+    for (; t.azione == risposta; t = tastosolo(caso))
+        premi(t);
+    premi(t);
+}
+
 bool Sequenze::prova(unsigned seme)
 {
     Caso caso(seme);
@@ -617,7 +631,7 @@ bool Sequenze::prova(unsigned seme)
         aspetta(schermo::pausa);
         if (testing::Test::HasFailure() || !leggetasti() || !evento(caso, seme, false))
             return false;
-        premi(tastosolo(caso));
+        allapausa(caso);
     }
     return finisce(caso, seme);
 }
@@ -630,7 +644,7 @@ bool Sequenze::finisce(Caso &caso, unsigned seme)
     aspetta(schermo::pausa);
     if (!leggetasti())
         return false;
-    premi(tastosolo(caso));
+    allapausa(caso);
     const int stato = fine();
     const termios dopo = impostazioni();
     EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0)

@@ -15,12 +15,16 @@ namespace {
 std::string descrivi(const Tasto &t)
 {
     static const char *const nomi[] = {
-        "nessuno", "carattere",     "controllo",  "esc",    "su",
-        "giu",     "sinistra",      "destra",     "inizio", "fine",
-        "canc",    "incollainizio", "incollafine"};
+        "nessuno", "carattere",     "controllo",   "esc",      "su",
+        "giu",     "sinistra",      "destra",      "inizio",   "fine",
+        "canc",    "incollainizio", "incollafine", "attributi"};
     std::string testo = nomi[static_cast<size_t>(t.nome)];
     if (t.nome == Nome::carattere)
         testo += " " + std::string(t.carattere.byte, t.carattere.lunghezza);
+    if (t.nome == Nome::attributi)
+        testo += " " + std::string(1, static_cast<char>(t.codice)) +
+                 std::to_string(t.numeri[0]) + ";" + std::to_string(t.numeri[1]) + ";" +
+                 std::to_string(t.numeri[2]);
     if (t.nome == Nome::controllo) {
         char codice[8];
         std::snprintf(codice, sizeof codice, " %02x", t.codice);
@@ -113,6 +117,20 @@ const Sequenze sequenze[] = {
      {"\x1b[?64;1;2;6;22c\x1b[12;40R\x1b[?2004;2$y\x1b]11;rgb:0000/0000/0000\x07"
       "\x1b]0;titolo\x1b\\\x1bP1$r0m\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\"
       "a"},
+     "attributi ?64;1;2|nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|"
+     "carattere a"},
+    // Who the terminal is, as PuTTY, xterm, tmux and st answer; numbers left
+    // out are 0.
+    {"attributi",
+     {"\x1b[>0;136;0c\x1b[>41;379;0c\x1b[>84;0;0c\x1b[?6c\x1b[>c\x1b[>1c"
+      "a"},
+     "attributi >0;136;0|attributi >41;379;0|attributi >84;0;0|attributi ?6;0;0|"
+     "attributi >0;0;0|attributi >1;0;0|carattere a"},
+    // Replies and reports that only look like them, and keys after a marker:
+    // a marker not first, another marker, an intermediate, another final.
+    {"non_attributi",
+     {"\x1b[0;>136c\x1b[>?0c\x1b[>0 c\x1b[=0c\x1b[<0c\x1b[>0;136;0C\x1b[?1$~"
+      "\x1b[?3~a"},
      "nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|nessuno|carattere a"},
     {"fuoco_e_topo",
      {"\x1b[I\x1b[O\x1b[<0;10;5M\x1b[<0;10;5m\x1b[M !!\x1b[32;10;5M"

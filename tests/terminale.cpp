@@ -1419,6 +1419,9 @@ TEST_P(Marcato, SAccendonoAOgniLetturaESiSpengonoDopo)
         EXPECT_EQ(tutto.find("\x1b[?1h"), std::string::npos) << tutto;
         EXPECT_EQ(tutto.find("\x1b="), std::string::npos) << tutto;
     }
+    // Who the terminal is, once, where the keypad gets its application codes.
+    const bool applicazione = caso.tastierino.find("\x1b=") != std::string::npos;
+    EXPECT_EQ(volte(tutto, chiedinome), applicazione ? 1 : 0) << tutto;
 }
 
 const std::string xtermkx = "\x1b[?1h\x1b=", xtermrmkx = "\x1b[?1l\x1b>";
@@ -1437,6 +1440,139 @@ const Marche marche[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminali, Marcato, testing::ValuesIn(marche),
                          testing::PrintToStringParamName());
+
+// The terminal is asked who it is with the first modes, and its answer is
+// never a key: a terminal that says it is PuTTY gets the keypad's digits
+// (ESC >) at once, and after the keypad's mode each time it is set again,
+// at every line, pause and fg; any other, and one that never answers, the
+// keypad's mode alone. The answer may come in pieces.
+struct Identita {
+    const char *nome;
+    std::vector<std::string> risposta; // each piece once the one before is read
+    bool putty;
+};
+
+class Identificato : public DaUnTubo, public testing::WithParamInterface<Identita> {
+protected:
+    const std::string accensione = std::string(accenditastierino) + accendiincolla;
+
+    // The question comes with the first modes, once the keys are the
+    // program's: the answer, written then, is never echoed.
+    void rispondi()
+    {
+        const std::string prima = aspetta(chiedinome);
+        const std::string insieme = accensione + chiedinome;
+        EXPECT_TRUE(
+            prima.size() >= insieme.size() &&
+            prima.compare(prima.size() - insieme.size(), insieme.size(), insieme) == 0)
+            << "not with the modes: " << prima;
+        for (const std::string &pezzo : GetParam().risposta) {
+            ASSERT_TRUE(tuttoletto());
+            digita(pezzo);
+        }
+        ASSERT_TRUE(tuttoletto());
+        raccogli(silenzio);
+    }
+
+    // ESC > alone, not the end of the keypad's mode.
+    int cifrechieste() { return volte(tutto, cifre) - volte(tutto, spegnitastierino); }
+
+    // Asked once; for PuTTY the digits once at its answer and with every
+    // mode set again after it, for the others never.
+    void ognivolta()
+    {
+        EXPECT_EQ(volte(tutto, chiedinome), 1) << tutto;
+        const int accensioni = volte(tutto, accensione);
+        if (GetParam().putty) {
+            EXPECT_EQ(volte(tutto, accensione + cifre), accensioni - 1) << tutto;
+            EXPECT_EQ(cifrechieste(), accensioni) << tutto;
+        } else {
+            EXPECT_EQ(cifrechieste(), 0) << tutto;
+        }
+    }
+};
+
+TEST_P(Identificato, AllaRigaEDopoCtrlZEFg)
+{
+    ASSERT_NO_FATAL_FAILURE(avvia());
+    ASSERT_NO_FATAL_FAILURE(rispondi());
+    EXPECT_EQ(tutto.rfind(accensione + chiedinome, 0), 0u) << "not first of all";
+    EXPECT_EQ(cifrechieste(), GetParam().putty ? 1 : 0) << "at the answer: " << tutto;
+    aspetta(menuprompt);
+    digita("c\r");
+    aspetta(intestazionec);
+    ASSERT_TRUE(alleditor());
+    digita("ab");
+    ASSERT_TRUE(tuttoletto());
+    digita("\x1a");
+    ASSERT_TRUE(fermato());
+    ASSERT_NO_FATAL_FAILURE(riprendi());
+    ASSERT_TRUE(alleditor());
+    digita("cd\r");
+    aspetta(eco + std::string("abcd\r\n"));
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+    comeprima(iniziali, impostazioni());
+    ognivolta();
+}
+
+// With the input from a pipe the first keys are a pause's: the answer comes
+// while it waits, and the pause waits on for a key.
+TEST_P(Identificato, AllaPausaNonEUnTasto)
+{
+    Opzioni opzioni;
+    opzioni.ingresso = "x\ne\n";
+    ASSERT_NO_FATAL_FAILURE(avvia(opzioni));
+    ASSERT_NO_FATAL_FAILURE(rispondi());
+    aspetta(pausa);
+    EXPECT_EQ(ancora().find(menuprompt), std::string::npos)
+        << "the answer ended the pause";
+    EXPECT_TRUE(vivo());
+    EXPECT_EQ(cifrechieste(), GetParam().putty ? 1 : 0) << "at the answer: " << tutto;
+    ASSERT_NO_FATAL_FAILURE(chiudeitasti());
+    ognivolta();
+}
+
+const Identita identita[] = {
+    {"putty", {"\x1b[>0;136;0c"}, true},
+    {"putty_in_tre_pezzi", {"\x1b[", ">0;13", "6;0c"}, true},
+    {"xterm", {"\x1b[>41;379;0c"}, false},
+    {"urxvt", {"\x1b[>85;95;0c"}, false},
+    // The same version for another type is not PuTTY.
+    {"un_vt220", {"\x1b[>1;136;0c"}, false},
+    // st answers the primary attributes instead.
+    {"st", {"\x1b[?6c"}, false},
+    // Only the first answer is the terminal's: a later one is a paste, or a
+    // program's that answered for it.
+    {"xterm_poi_putty", {"\x1b[>41;379;0c", "\x1b[>0;136;0c"}, false},
+    {"st_poi_putty", {"\x1b[?6c", "\x1b[>0;136;0c"}, false},
+    {"muto", {}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminali, Identificato, testing::ValuesIn(identita),
+                         testing::PrintToStringParamName());
+
+// An answer that comes while a paste is open is none of the paste: its line
+// end and the one after it stay one space.
+TEST_F(Terminale, UnaRispostaDentroUnIncollatoNonNeFaParte)
+{
+    ASSERT_NO_FATAL_FAILURE(avvia());
+    aspetta(chiedinome);
+    aspetta(finemenu);
+    ASSERT_TRUE(alleditor());
+    digita("c\r");
+    aspetta(intestazionec);
+    ASSERT_TRUE(alleditor());
+    digita(std::string(inizioincollato) + "uno\r");
+    ASSERT_TRUE(tuttoletto());
+    digita("\x1b[>0;136;0c");
+    ASSERT_TRUE(tuttoletto());
+    raccogli(silenzio);
+    EXPECT_EQ(volte(tutto, cifre) - volte(tutto, spegnitastierino), 1)
+        << "no keypad's digits at the answer: " << tutto;
+    digita(std::string("\ndue") + fineincollato + "\r");
+    aspetta(eco + std::string("uno due\r\n"));
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+}
 
 // From the program's start on, the first line's keys never meet the
 // kernel's line mode: the terminal goes to the editor's own mode before the

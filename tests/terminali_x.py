@@ -37,13 +37,27 @@ terminali = [
     ("urxvt", ["urxvt", "-pe", "-confirm-paste"]),
     # Its Alt, too, sets the eighth bit unless told otherwise.
     ("mlterm", ["mlterm", "--meta=esc"]),
+    # PuTTY's own terminal, without a session: the same keys as PuTTY's.
+    ("pterm", ["pterm"]),
 ]
+# Rows whose keys a terminal sends otherwise, whatever the program does:
+# the word they make there, or None where the row is not run, and why.
+altrove = {
+    "pterm": {"ctrl_canc": (None, "PuTTY sends DEL for Ctrl-Delete, as for Backspace"),
+              "inizio_e_fine_con_i_modificatori":
+                  (None, "PuTTY sends nothing for Ctrl-Home and Ctrl-End")},
+    "xterm_vt220": {
+        riga: ("a,-*/", "a VT220's keypad has its comma where + is, and xterm sends it")
+        for riga in ["operazioni_del_tastierino",
+                     "operazioni_del_tastierino_senza_bloc_num"]},
+}
 if len(sys.argv) > 2:
     terminali = [t for t in terminali if t[0] == sys.argv[2]]
     if not terminali:
         sys.exit(f"terminali_x: no terminal {sys.argv[2]}")
 # What is run, and its Debian package.
-debian = {"xterm": "xterm", "st": "stterm", "urxvt": "rxvt-unicode", "mlterm": "mlterm"}
+debian = {"xterm": "xterm", "st": "stterm", "urxvt": "rxvt-unicode", "mlterm": "mlterm",
+          "pterm": "pterm"}
 pacchetti = dict({"Xvfb": "xvfb", "xdotool": "xdotool", "xsel": "xsel", "script": "bsdutils",
                   "setxkbmap": "x11-xkb-utils", "xset": "x11-xserver-utils",
                   "xmodmap": "x11-xserver-utils"},
@@ -107,6 +121,13 @@ tutte = [
        "KP_Right", "KP_Home", "KP_Up", "KP_Prior", "KP_Delete")], "a0123456789."),
     ("invio_del_tastierino_con_bloc_num",
      [("bloc_num", True), ("type", "ab"), ("key", "KP_Enter")], "ab"),
+    # Its operators are text, with Num Lock on and off.
+    ("operazioni_del_tastierino",
+     [("bloc_num", True), ("type", "a"),
+      ("key", "KP_Add", "KP_Subtract", "KP_Multiply", "KP_Divide")], "a+-*/"),
+    ("operazioni_del_tastierino_senza_bloc_num",
+     [("bloc_num", False), ("type", "a"),
+      ("key", "KP_Add", "KP_Subtract", "KP_Multiply", "KP_Divide")], "a+-*/"),
 ]
 # A row that ends the line itself gets no Return after it.
 invio = ("key", "KP_Enter")
@@ -322,13 +343,18 @@ with tempfile.TemporaryDirectory(prefix="cifrario-x-") as cartella:
         for nome, comando in terminali:
             sessione = None
             for riga, passi, voluta in tutte:
+                voluta, perche = altrove.get(nome, {}).get(riga, (voluta, None))
+                if voluta is None:
+                    print(f"terminali_x: {nome}: {riga}: not run: {perche}")
+                    continue
                 try:
                     if sessione is None:
                         sessione = Sessione(comando, cartella, ambiente)
                     parola = sessione.parola(passi)
                     if parola != voluta:
                         raise AssertionError(f"the word is {parola!r}, not {voluta!r}")
-                    print(f"terminali_x: {nome}: {riga}: ok")
+                    print(f"terminali_x: {nome}: {riga}: ok"
+                          + (f" ({perche})" if perche else ""))
                 except (AssertionError, subprocess.SubprocessError) as errore:
                     print(f"terminali_x: {nome}: {riga}: FAILED: {errore}")
                     falliti.append(f"{nome}: {riga}")

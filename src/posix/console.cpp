@@ -86,11 +86,10 @@ void apriconsole()
     if (!editabile)
         descrizione.incollaattiva = descrizione.incollaspenta = Sequenza{};
     const int tasti = terminaletasti(ingressoterminale, uscitaterminale);
-    interminale =
-        tasti >= 0 &&
-        apriterminale(tasti,
-                      unione(descrizione.tastierinoacceso, descrizione.incollaattiva),
-                      unione(descrizione.tastierinospento, descrizione.incollaspenta));
+    const Modi modi = {unione(descrizione.tastierinoacceso, descrizione.incollaattiva),
+                       unione(descrizione.tastierinospento, descrizione.incollaspenta),
+                       descrizione.chiedinome, descrizione.cifre};
+    interminale = tasti >= 0 && apriterminale(tasti, modi);
     if (tasti > STDERR_FILENO && !interminale)
         close(tasti);
     // Whatever was typed and never read is not the shell's to run.

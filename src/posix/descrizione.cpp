@@ -18,6 +18,12 @@ const char incollanoto[] = "\x1b[?2004h";
 const char nonincollanoto[] = "\x1b[?2004l";
 const char inizionoto[] = "\x1b[200~";
 const char finenota[] = "\x1b[201~";
+// The keypad's application codes (DECKPAM) and its digits (DECKPNM), and
+// the question that xterm, PuTTY, urxvt and mlterm answer with their type
+// and version (secondary device attributes).
+const char applicazione[] = "\x1b=";
+const char numerico[] = "\x1b>";
+const char chichiedo[] = "\x1b[>c";
 
 // A string of the description, or null where it has none.
 const char *valore(const char *nome)
@@ -91,6 +97,12 @@ bool uguale(const Sequenza &sequenza, const char *testo)
            std::memcmp(sequenza.byte, testo, sequenza.lunghezza) == 0;
 }
 
+bool contiene(const Sequenza &sequenza, const char *testo)
+{
+    const std::string byte(sequenza.byte, sequenza.lunghezza);
+    return byte.find(testo) != std::string::npos;
+}
+
 bool vuota(const Sequenza &sequenza)
 {
     return sequenza.lunghezza == 0;
@@ -99,9 +111,11 @@ bool vuota(const Sequenza &sequenza)
 // The clear of TERM's entry, then its E3 (clear the scrollback) when it has
 // one; an entry without a clear leaves the screen as it is. The keypad's
 // mode, in which the entry's keys are what the terminal sends (st sends
-// others without it). Bracketed paste with the entry's own strings, marked
-// as the keys are read; where it has none, as shells' editors switch it,
-// which a terminal without the mode ignores.
+// others without it); where it asks for the keypad's application codes,
+// which PuTTY's sends whatever Num Lock says, the terminal is asked who it
+// is. Bracketed paste with the entry's own strings, marked as the keys are
+// read; where it has none, as shells' editors switch it, which a terminal
+// without the mode ignores.
 bool leggi(int terminale, Descrizione &d)
 {
     int esito = 0;
@@ -126,6 +140,10 @@ bool leggi(int terminale, Descrizione &d)
     d.mosse.margine = !am ? Margine::resta : xenl ? Margine::sospende : Margine::avvolge;
     d.tastierinoacceso = cerca("smkx");
     d.tastierinospento = cerca("rmkx");
+    if (contiene(d.tastierinoacceso, applicazione)) {
+        d.chiedinome = nota(chichiedo);
+        d.cifre = nota(numerico);
+    }
     d.incollaattiva = cerca("BE");
     d.incollaspenta = cerca("BD");
     const Sequenza inizio = cerca("PS");

@@ -53,6 +53,11 @@ struct Descrizione {
     Sequenza incollaspenta;    // and off
     Sequenza tastierinoacceso; // the keys as the description gives them
     Sequenza tastierinospento; // and as the terminal had them
+    // Where that mode asks for the keypad's application codes: who the
+    // terminal is asked, and the keypad's digits, for one whose codes do
+    // not follow Num Lock.
+    Sequenza chiedinome;
+    Sequenza cifre;
     Mosse mosse;
 };
 

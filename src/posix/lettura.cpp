@@ -40,6 +40,15 @@ void rendibyte(unsigned char c)
     restituito = c;
 }
 
+// A terminal's reply to who it is: the terminal's to take, never a key.
+bool risposta(const Tasto &t)
+{
+    if (t.nome != Nome::attributi)
+        return false;
+    identificato(t.codice == '>', t.numeri[0], t.numeri[1], t.numeri[2]);
+    return true;
+}
+
 } // namespace
 
 bool resobyte(unsigned char &c)
@@ -76,7 +85,7 @@ Risveglio prossimotasto(bool incollando, Tasto &t)
             iniziostringa = std::chrono::steady_clock::now();
         if (passo == Passo::ripeti)
             rendibyte(c);
-        if (passo != Passo::assorbito)
+        if (passo != Passo::assorbito && !risposta(t))
             return Risveglio::tasto;
     }
 }
@@ -102,7 +111,7 @@ std::string testodelkernel(const std::string &letto)
             avanza(decodificatore, static_cast<unsigned char>(letto[k]), t);
         if (passo != Passo::ripeti)
             k++;
-        if (passo != Passo::assorbito)
+        if (passo != Passo::assorbito && !risposta(t))
             prendi();
     }
     if (scadenza(decodificatore, t))

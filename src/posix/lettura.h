@@ -20,10 +20,11 @@ const int attesaincollato = 1000; // milliseconds
 // more came within the short wait; a string, which a terminal sends in one
 // piece, once nothing more came within the short wait from its start, so
 // that keys typed quickly after an Alt key that looks like one are not
-// taken in. The byte that follows a key it needed to see is given back to
-// the next read. One decoder for every caller: a key that one of them left
-// half read, as an ESC after a string cut short, is the next one's to
-// finish.
+// taken in. A terminal's answer to who it is is no key: it goes to the
+// terminal's unit, and the wait goes on. The byte that follows a key it
+// needed to see is given back to the next read. One decoder for every
+// caller: a key that one of them left half read, as an ESC after a string
+// cut short, is the next one's to finish.
 Risveglio prossimotasto(bool incollando, Tasto &tasto);
 
 // Takes the byte a key gave back, if there is one.

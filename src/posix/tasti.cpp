@@ -208,10 +208,26 @@ unsigned modificatore(const Decodifica &d, int k)
     return d.quanti > k && d.parametri[k] >= 1 ? d.parametri[k] - 1 : 0;
 }
 
+// The terminal's device attributes, as it answers when asked who it is:
+// the marker, and the first numbers.
+Passo attributi(Decodifica &d, Tasto &t)
+{
+    const Decodifica letta = d;
+    fatto(d, t, Nome::attributi);
+    t.codice = letta.privato;
+    for (int k = 0; k < 3; k++)
+        t.numeri[k] = letta.quanti > k ? letta.parametri[k] : 0;
+    return Passo::pronto;
+}
+
 Passo finalecsi(Decodifica &d, Tasto &t, unsigned char finale)
 {
     if (d.segreto)
         return fatto(d, t, Nome::nessuno);
+    if (d.privato != 0)
+        return finale == 'c' && (d.privato == '>' || d.privato == '?')
+                   ? attributi(d, t)
+                   : fatto(d, t, Nome::nessuno);
     const unsigned numero = d.quanti >= 1 ? d.parametri[0] : 0;
     const unsigned modificatori = modificatore(d, 1);
     const bool solonumero = d.quanti == 1;
@@ -297,7 +313,7 @@ void parametro(Decodifica &d, unsigned char byte)
 
 Passo incsi(Decodifica &d, unsigned char byte, Tasto &t)
 {
-    const bool appenainiziata = d.quanti == 0 && !d.segreto;
+    const bool appenainiziata = d.quanti == 0 && !d.segreto && d.privato == 0;
     if (appenainiziata && byte == '[') {
         d.fase = Fase::console;
         return Passo::assorbito;
@@ -307,13 +323,17 @@ Passo incsi(Decodifica &d, unsigned char byte, Tasto &t)
         d.restano = 3;
         return Passo::assorbito;
     }
+    if (appenainiziata && byte >= '<' && byte <= '?') {
+        d.privato = byte;
+        return Passo::assorbito;
+    }
     if (byte >= 0x30 && byte <= 0x3f) {
         parametro(d, byte);
         return Passo::assorbito;
     }
     // rxvt ends a key with $ after its number: elsewhere $ is an
     // intermediate, as in a DECRPM reply, which has two parameters.
-    if (byte == '$' && d.quanti == 1 && !d.segreto && d.sotto == 0)
+    if (byte == '$' && d.quanti == 1 && !d.segreto && d.privato == 0 && d.sotto == 0)
         return finalecsi(d, t, byte);
     if (byte >= 0x20 && byte <= 0x2f) {
         d.segreto = true;

@@ -29,6 +29,7 @@ enum class Nome {
     canc,
     incollainizio,
     incollafine,
+    attributi, // the terminal's reply when asked who it is: never a key
 };
 
 // One character of text, as typed.
@@ -45,8 +46,12 @@ using Testo = std::vector<Carattere>;
 struct Tasto {
     Nome nome;
     unsigned modificatori;
-    unsigned char codice; // a control character's byte
+    unsigned char codice; // a control character's byte; the attributes' marker
     Carattere carattere;  // the text typed
+    // The attributes' first numbers: after `>`, the terminal's type, its
+    // version and its cartridge, as xterm answers; after `?`, what a VT100
+    // has, as st answers the same question.
+    unsigned numeri[3];
 };
 
 // Where a key being read stands.
@@ -68,11 +73,12 @@ struct Decodifica {
     Fase fase;
     bool alt; // an Esc came before the key
     unsigned parametri[4];
-    int quanti;         // parameters started
-    bool segreto;       // a private marker (< = > ?) or an intermediate came
-    int sotto;          // sub-parameters so far in this parameter, after :
-    unsigned alternato; // the first sub-parameter: a key's shifted form
-    int restano;        // bytes of an old mouse report still to come
+    int quanti;            // parameters started
+    unsigned char privato; // the private marker (< = > ?) the sequence opened with
+    bool segreto;          // a private marker elsewhere, or an intermediate, came
+    int sotto;             // sub-parameters so far in this parameter, after :
+    unsigned alternato;    // the first sub-parameter: a key's shifted form
+    int restano;           // bytes of an old mouse report still to come
     std::mbstate_t stato;
     char byte[MB_LEN_MAX];
     unsigned char lunghezza;

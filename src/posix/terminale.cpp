@@ -41,13 +41,16 @@ const int segnaliesterni[] = {
 };
 const int segnaliguasto[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
-int tasti = -1;                         // the terminal the keys come from
-termios originale;                      // saved before anything changes it
-termios attivo;                         // the mode to come back to after a stop
-volatile sig_atomic_t cambiato = 0;     // the terminal is not as found
-Sequenza accensione = {};               // written as the terminal becomes ours
-Sequenza spegnimento = {};              // and as it is given back
-volatile sig_atomic_t acceso = 0;       // `accensione` was written last
+int tasti = -1;                     // the terminal the keys come from
+termios originale;                  // saved before anything changes it
+termios attivo;                     // the mode to come back to after a stop
+volatile sig_atomic_t cambiato = 0; // the terminal is not as found
+Modi modi = {};                     // what the terminal is told
+volatile sig_atomic_t acceso = 0;   // `modi.accendi` was written last
+// Who the terminal is: 0 still to ask, 1 asked and not yet answered, 2
+// answered, or nothing to ask.
+volatile sig_atomic_t domanda = 2;
+volatile sig_atomic_t acifre = 0;       // `modi.cifre` goes with every `accendi`
 volatile sig_atomic_t continuato = 0;   // continued while changed
 volatile sig_atomic_t ridimensioni = 0; // the window changed size while changed
 sigset_t tenuti;                        // held while the mode changes
@@ -77,16 +80,34 @@ void lascia()
 {
     tcsetattr(tasti, TCSANOW, &originale);
     if (acceso) {
-        scrivi(spegnimento);
+        scrivi(modi.spegni);
         acceso = 0;
     }
 }
 
+// `b` after `a`, where it fits whole.
+bool aggiungi(Sequenza &a, const Sequenza &b)
+{
+    if (b.lunghezza > sizeof a.byte - a.lunghezza)
+        return false;
+    for (size_t k = 0; k < b.lunghezza; k++)
+        a.byte[a.lunghezza++] = b.byte[k];
+    return true;
+}
+
+// The modes in one write, the keypad's digits after its mode where the
+// terminal needs them, and the question the first time: its answer then
+// comes while the keys are the program's, never echoed.
 void riprendi()
 {
     tcsetattr(tasti, TCSANOW, &attivo);
     if (!acceso) {
-        scrivi(accensione);
+        Sequenza insieme = modi.accendi;
+        if (acifre)
+            aggiungi(insieme, modi.cifre);
+        if (domanda == 0 && aggiungi(insieme, modi.chiedi))
+            domanda = 1;
+        scrivi(insieme);
         acceso = 1;
     }
 }
@@ -279,15 +300,29 @@ template <typename Cambio> void conisegnalitenuti(Cambio cambio)
 
 } // namespace
 
-bool apriterminale(int terminale, const Sequenza &accendi, const Sequenza &spegni)
+bool apriterminale(int terminale, const Modi &dati)
 {
     if (tcgetattr(terminale, &originale) != 0)
         return false;
     tasti = terminale;
-    accensione = accendi;
-    spegnimento = spegni;
+    modi = dati;
+    domanda = modi.chiedi.lunghezza > 0 ? 0 : 2;
     proteggi();
     return true;
+}
+
+void identificato(bool secondari, unsigned tipo, unsigned versione, unsigned cartuccia)
+{
+    if (domanda != 1)
+        return; // not asked, or answered: a reply that no question asked for
+    conisegnalitenuti([=] {
+        domanda = 2;
+        if (secondari && tipo == 0 && versione == 136 && cartuccia == 0) {
+            acifre = 1;
+            if (acceso)
+                scrivi(modi.cifre);
+        }
+    });
 }
 
 int tastiera()

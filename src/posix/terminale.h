@@ -6,11 +6,28 @@
 
 #include "descrizione.h"
 
+// What the terminal is told: `accendi` whenever it becomes the program's,
+// `spegni` whenever it is given back; `chiedi`, with the first `accendi`,
+// asks it who it is, and `cifre`, after every `accendi` once its answer
+// says the keypad needs it, gives the keypad its digits back.
+struct Modi {
+    Sequenza accendi;
+    Sequenza spegni;
+    Sequenza chiedi;
+    Sequenza cifre;
+};
+
 // Saves the settings of `terminale` and installs the handlers that put them
-// back; `accendi` is written whenever the terminal becomes the program's,
-// `spegni` whenever it is given back. False, with nothing touched, when it
-// is no terminal.
-bool apriterminale(int terminale, const Sequenza &accendi, const Sequenza &spegni);
+// back, the terminal told `modi` as they say. False, with nothing touched,
+// when it is no terminal.
+bool apriterminale(int terminale, const Modi &modi);
+
+// The terminal's answer to who it is, the first that comes: device
+// attributes, `secondari` (after `>`) as xterm answers, with its type, its
+// version and its cartridge. PuTTY's (0, 136, 0) gets `cifre` at once and
+// from then on: its application keypad sends the same codes whatever Num
+// Lock says, where the others' send digits with Num Lock on.
+void identificato(bool secondari, unsigned tipo, unsigned versione, unsigned cartuccia);
 
 // The terminal the keys come from.
 int tastiera();
