@@ -3,13 +3,16 @@
 through the POSIX build, its lines ended with LF and then with CR LF, as a
 file saved on Windows has them, and wants the same bytes from all, "\r\n"
 read as "\n" in what the Windows build writes; so too after a UTF-8 byte
-order mark, as Notepad's "UTF-8 con BOM" writes one. The same session in
-UTF-16 must be refused, with status 1 and no screen. Run it through
-ambiente_wine.sh.
+order mark, as Notepad's "UTF-8 con BOM" writes one. The teacher's lists of
+liste_wine.py, UTF-8 and ANSI, written into a file, must be the same bytes
+too. The same session in UTF-16 must be refused, with status 1 and no
+screen. Run it through ambiente_wine.sh.
 Usage: confronto_wine.py PROGRAM.exe POSIX_PROGRAM SESSION_GENERATOR"""
 import os
 import subprocess
 import sys
+
+from liste_wine import LISTE, contenuto
 
 exe, riferimento, generatore = sys.argv[1:4]
 
@@ -32,13 +35,19 @@ if len(ingresso) <= 8192:
     fallisci(f"the session is only {len(ingresso)} bytes long")
 
 
-def esegui(comando, ambiente, ingresso):
-    esito = subprocess.run(comando, input=ingresso, stdout=subprocess.PIPE,
+def esegui(comando, ambiente, ingresso, file=None):
+    """What the program wrote, into a pipe or, given its name, a file."""
+    uscita = open(file, "w+b") if file else subprocess.PIPE
+    esito = subprocess.run(comando, input=ingresso, stdout=uscita,
                            stderr=subprocess.PIPE, timeout=600, env=ambiente)
     if esito.returncode != 0:
         sys.stderr.buffer.write(esito.stderr)
         fallisci(f"{comando[-1]} ended with status {esito.returncode}, not 0")
-    return esito.stdout
+    if not file:
+        return esito.stdout
+    with uscita:
+        uscita.seek(0)
+        return uscita.read()
 
 
 def confronta(nome, atteso, ottenuto):
@@ -67,6 +76,11 @@ marca = b"\xef\xbb\xbf"
 for nome, testo in (("wine", ingresso), ("wine-cr-lf", conritorni),
                     ("wine-marca", marca + ingresso), ("wine-marca-cr-lf", marca + conritorni)):
     confronta(nome, atteso, esegui(["wine", exe], os.environ, testo).replace(b"\r\n", b"\n"))
+for nome in LISTE:
+    testo = contenuto(nome)
+    scritto = esegui(["wine", exe], os.environ, testo, f"file-{nome}.txt")
+    confronta(f"lista-{nome}", esegui([riferimento], posix, testo),
+              scritto.replace(b"\r\n", b"\n"))
 
 # As PowerShell 5's > writes it, and in the other byte order.
 testo = conritorni.decode("utf-8")
@@ -79,4 +93,4 @@ for nome, codificato in (("utf-16-le", b"\xff\xfe" + testo.encode("utf-16-le")),
                  f"out, not 0, and on standard error {esito.stderr[-200:]!r}")
 print(f"confronto_wine: {len(ingresso)} bytes in, {len(atteso)} bytes out, "
       "the same on both hosts, with LF and with CR LF, after a UTF-8 byte order mark "
-      "too; UTF-16 refused")
+      f"too; {len(LISTE)} lists into a file the same too; UTF-16 refused")

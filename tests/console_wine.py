@@ -4,9 +4,10 @@ server), where wine gives it a console: "cls" must clear each screen,
 "pause" must wait for one key and keep it from the program, and the words
 typed, accented letters too, must show on the word screens as typed and
 moved by the build's shift; with the choices piped in, each pause must
-wait for a key from the console; and a build with accented credits (from
-crediti.sh) must show them in the console's code page. Run it through
-ambiente_wine.sh.
+wait for a key from the console; a teacher's lists from a file or a pipe,
+UTF-8 or ANSI, must show their letters as they are, and keep their bytes
+into a file; and a build with accented credits (from crediti.sh) must show
+them in the console's code page. Run it through ambiente_wine.sh.
 Usage: console_wine.py PROGRAM.exe SHIFT CREDITS_PROGRAM.exe"""
 import os
 import re
@@ -16,11 +17,15 @@ import sys
 import time
 
 from comuni import salta, terminabile
+from liste_wine import LISTE, contenuto
 from tmuxproprio import Tmux
 
 exe = sys.argv[1]
 spostamento = int(sys.argv[2])
 crediti = sys.argv[3]
+# As the command interpreter names them.
+programma = "Z:" + os.path.abspath(exe).replace("/", "\\")
+programmacrediti = "Z:" + os.path.abspath(crediti).replace("/", "\\")
 if shutil.which("tmux") is None:
     salta("tmux is not installed (Debian: tmux)")
 cartella = os.path.join(os.getcwd(), "tmux")
@@ -65,10 +70,15 @@ def finestra(formato):
     return tmux("display-message", "-p", formato).strip()
 
 
-# Only a to z move; the encryption lowercases A to Z first.
+# Only a to z and A to Z move, each in its own case; the encryption
+# lowercases A to Z first.
 def sposta(testo, passo):
-    return "".join(chr((ord(c) - ord("a") + passo) % 26 + ord("a"))
-                   if "a" <= c <= "z" else c for c in testo)
+    def lettera(c):
+        for base in "aA":
+            if base <= c <= chr(ord(base) + 25):
+                return chr((ord(c) - ord(base) + passo) % 26 + ord(base))
+        return c
+    return "".join(map(lettera, testo))
 
 
 def cripta(testo):
@@ -169,7 +179,7 @@ finally:
 with open("parole.txt", "wb") as f:
     f.write(b"x\r\ne\r\n")
 try:
-    avvia("wine", "cmd", "/c", "type parole.txt | Z:" + os.path.abspath(exe).replace("/", "\\"))
+    avvia("wine", "cmd", "/c", f"type parole.txt | {programma}")
     nonvalida = "La scelta inserita non e' presente nel menu'!!!"
     aspetta("the invalid choice's pause", lambda s: nonvalida in s and "Premere" in s)
     time.sleep(2)
@@ -187,18 +197,80 @@ try:
 finally:
     chiudi()
 
-# The credits, UTF-8 in the program, in the console's code page on screen:
-# wine shows that back in UTF-8. Ł, which the code page lacks, comes as its
-# plain letter or a '?', and none as a broken byte.
-scuola = re.compile(r'Liceo "G\. Galilei" [L?]ód[z?] \?\?= \\\\ - Forlì, L\'Aquila')
+# A teacher's lists from a file or a pipe, the console on screen: each word
+# and its results show with their letters as the letters they are, in the
+# console's code page, whether the list is UTF-8, with or without its mark,
+# or ANSI, each line told apart on its own (see liste_wine.py). Each list,
+# and how the command interpreter hands it to the program.
+consoleliste = [
+    ("utf-8", f"{programma} < lista.txt"),
+    ("utf-8-marca", f"type lista.txt | {programma}"),
+    ("ansi", f"{programma} < lista.txt"),
+    ("miste", f"{programma} < lista.txt"),
+    ("lunghe", f"type lista.txt | {programma}"),
+    ("maiuscole", f"chcp 850 >nul & {programma} < lista.txt"),
+]
+for nome, comando in consoleliste:
+    with open("lista.txt", "wb") as f:
+        f.write(contenuto(nome))
+    try:
+        avvia("wine", "cmd", "/c", comando)
+        for scelta, _, parola in LISTE[nome][1]:
+            attese = [f" La parola inserita e' : {parola}", *risultati[scelta](parola)]
+            aspetta(f"lines {attese} from the {nome} list", mostra(attese))
+            tasti("k")
+        aspetta(f"the closing screen after the {nome} list",
+                lambda s: "Programma terminato" in s)
+        tasti("k")
+        finito(f"after the {nome} list")
+    finally:
+        chiudi()
+print(f"console_wine: the letters of {len(consoleliste)} lists from files and pipes "
+      "showed as they are")
+
+# The same lists into files, with the console there: the bytes written are
+# those written with no console at all, which confronto_wine.py compares
+# with the POSIX build's.
+for nome in LISTE:
+    with open(f"lista-{nome}.txt", "wb") as f:
+        f.write(contenuto(nome))
 try:
-    avvia("wine", crediti)
-    aspetta("menu", lambda s: menu in s)
-    tasti("e", "Enter")
-    aspetta("the accented credits as given",
-            lambda s: "Niccolò Rossi \"il Rosso\" O'Neil\\" in s and scuola.search(s))
-    tasti("x")
-    finito("after E with accented credits")
-    print("console_wine: the accented credits showed in the console's code page")
+    avvia("wine", "cmd", "/c", " & ".join(
+        f"{programma} < lista-{nome}.txt > con-console-{nome}.txt" for nome in LISTE))
+    finito("with the lists into files")
 finally:
     chiudi()
+for nome in LISTE:
+    with open(f"lista-{nome}.txt", "rb") as ingresso, \
+            open(f"senza-console-{nome}.txt", "wb") as uscita:
+        subprocess.run(["wine", exe], stdin=ingresso, stdout=uscita, check=True, timeout=300)
+    with open(f"con-console-{nome}.txt", "rb") as f, open(f"senza-console-{nome}.txt", "rb") as g:
+        if f.read() != g.read():
+            sys.exit(f"console_wine: the {nome} list into a file, with the console there, "
+                     f"is not what it is with none: {os.getcwd()}/con-console-{nome}.txt, "
+                     f"senza-console-{nome}.txt")
+print(f"console_wine: {len(LISTE)} lists into files, the console there, kept their bytes")
+
+# The credits, UTF-8 in the program, in the console's code page on screen:
+# wine shows that back in UTF-8. Ł, which the code page lacks, comes as its
+# plain letter or a '?', and none as a broken byte. So too after an E read
+# from a line in ANSI: the credits are not that line's.
+scuola = re.compile(r'Liceo "G\. Galilei" [L?]ód[z?] \?\?= \\\\ - Forlì, L\'Aquila')
+with open("fine.txt", "wb") as f:
+    f.write(b"e \xe8\r\n")
+for come, comando, scelta in (("typed", ["wine", crediti], ["e", "Enter"]),
+                              ("from an ANSI line",
+                               ["wine", "cmd", "/c", f"{programmacrediti} < fine.txt"], [])):
+    try:
+        avvia(*comando)
+        if scelta:
+            aspetta("menu", lambda s: menu in s)
+            tasti(*scelta)
+        aspetta(f"the accented credits as given, E {come}",
+                lambda s: "Niccolò Rossi \"il Rosso\" O'Neil\\" in s and scuola.search(s))
+        tasti("x")
+        finito(f"after E {come} with accented credits")
+    finally:
+        chiudi()
+print("console_wine: the accented credits showed in the console's code page, E typed "
+      "and from a file")
