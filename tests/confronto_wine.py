@@ -82,15 +82,41 @@ for nome in LISTE:
     confronta(f"lista-{nome}", esegui([riferimento], posix, testo),
               scritto.replace(b"\r\n", b"\n"))
 
-# As PowerShell 5's > writes it, and in the other byte order.
+# As PowerShell 5's > writes it, and in the other byte order; without the
+# byte order mark too, where the text starts with a character of ASCII.
 testo = conritorni.decode("utf-8")
+breve = "c\r\nCiao\r\ne\r\n"
 for nome, codificato in (("utf-16-le", b"\xff\xfe" + testo.encode("utf-16-le")),
-                         ("utf-16-be", b"\xfe\xff" + testo.encode("utf-16-be"))):
+                         ("utf-16-be", b"\xfe\xff" + testo.encode("utf-16-be")),
+                         ("utf-16-le-senza-marca", breve.encode("utf-16-le")),
+                         ("utf-16-be-senza-marca", breve.encode("utf-16-be"))):
     esito = subprocess.run(["wine", exe], input=codificato, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=600)
     if esito.returncode != 1 or esito.stdout or b"UTF-8 o ANSI" not in esito.stderr:
         fallisci(f"{nome}: status {esito.returncode}, not 1, {len(esito.stdout)} bytes "
                  f"out, not 0, and on standard error {esito.stderr[-200:]!r}")
+
+# The command line: help, as Windows asks for it too, and the version, on
+# standard output with status 0; anything else refused in one line, status
+# 2; nothing read and no screen either way.
+uso = b"Uso: cifrario.exe [/? | --help | --version]\r\n"
+comandi = [
+    (["--help"], 0, uso),
+    (["/?"], 0, uso),
+    (["--version"], 0, b"cifrario "),
+    (["parole.txt"], 2, b""),
+    (["--help", "/?"], 2, b""),
+]
+for argomenti, voluto, inizio in comandi:
+    esito = subprocess.run(["wine", exe, *argomenti], input=b"c\nciao\ne\n",
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+    giusto = esito.returncode == voluto and esito.stdout.startswith(inizio) and (
+        b"argomento non previsto" in esito.stderr and not esito.stdout if voluto
+        else not esito.stderr and b"Inserisci" not in esito.stdout)
+    if not giusto:
+        fallisci(f"{argomenti}: status {esito.returncode}, not {voluto}; out "
+                 f"{esito.stdout[:100]!r}; error {esito.stderr[-200:]!r}")
 print(f"confronto_wine: {len(ingresso)} bytes in, {len(atteso)} bytes out, "
       "the same on both hosts, with LF and with CR LF, after a UTF-8 byte order mark "
-      f"too; {len(LISTE)} lists into a file the same too; UTF-16 refused")
+      f"too; {len(LISTE)} lists into a file the same too; UTF-16 refused, with its mark "
+      f"and without; {len(comandi)} command lines answered or refused")

@@ -110,17 +110,17 @@ def mostra(attese):
     return lambda s: all(a in s.splitlines() for a in attese)
 
 
-def finito(perche):
-    """Waits for the program to end, with status 0. tmux may see the pane's
-    end before it has the status."""
+def finito(perche, voluto="0"):
+    """Waits for the program to end, with status `voluto`. tmux may see the
+    pane's end before it has the status."""
     limite = time.monotonic() + attesa
     while finestra("#{pane_dead}#{pane_dead_status}#{pane_dead_signal}") in ("0", "1"):
         if time.monotonic() > limite:
             fallisci(f"after {attesa} s the program has not ended {perche}")
         time.sleep(0.2)
     stato = finestra("#{pane_dead_status}")
-    if stato != "0":
-        fallisci(f"exit status {stato}, not 0 (signal "
+    if stato != voluto:
+        fallisci(f"exit status {stato}, not {voluto} (signal "
                  f"{finestra('#{pane_dead_signal}')!r}), {perche}")
 
 
@@ -274,3 +274,30 @@ for come, comando, scelta in (("typed", ["wine", crediti], ["e", "Enter"]),
         chiudi()
 print("console_wine: the accented credits showed in the console's code page, E typed "
       "and from a file")
+
+# A file named on the command line, as one dropped on the program's icon: a
+# console that holds the program alone, opened for it, closes as it ends, so
+# the message waits for a key there; under cmd, which holds the console too,
+# it does not.
+# The message's end: under cmd, wine's console shows the line's last row.
+rifiuto = "l'aiuto con cifrario.exe --help"
+try:
+    avvia("wine", exe, "parole.txt")
+    aspetta("the refusal and the pause, the console the program's alone",
+            lambda s: rifiuto in s and "Premere un tasto" in s)
+    time.sleep(2)
+    if finestra("#{pane_dead}") != "0":
+        fallisci("with the console its own the refusal did not wait for a key")
+    tasti("k")
+    finito("after the refusal's key", "2")
+finally:
+    chiudi()
+try:
+    avvia("wine", "cmd", "/c", f"{programma} parole.txt")
+    finito("refused under cmd", "2")
+    if rifiuto not in schermo() or "Premere un tasto" in schermo():
+        fallisci("under cmd the refusal waited for a key, or was not shown")
+finally:
+    chiudi()
+print("console_wine: a file named on the command line refused, waiting for a key only "
+      "where the console is the program's alone")
