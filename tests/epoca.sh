@@ -37,14 +37,14 @@ git -C "$lavoro/archivio" archive HEAD | tar -xf - -C "$lavoro/archiviato" ||
 commit=$(git -C "$sorgente" log -1 --format=%ct)
 anno=31536000 # 1971-01-01
 # Each row: a name, the tree, SOURCE_DATE_EPOCH (- for none), the time
-# expected ("ora" for the clock's), and what its output must hold ("" for no
-# warning at all).
+# expected ("ora" for the clock's, - for none), and a pattern for its output
+# ("" for no warning at all).
 righe=(
   ambiente "$sorgente" "$anno" "$anno" ""
   git "$sorgente" - "$commit" ""
   archivio "$lavoro/archiviato" - "$archiviato" ""
-  copia "$copia" - ora "No SOURCE_DATE_EPOCH, no git history and no date from git archive"
-  sbagliata "$sorgente" ieri - "SOURCE_DATE_EPOCH is 'ieri': it must be a count of seconds"
+  copia "$copia" - ora "CMake Warning*No SOURCE_DATE_EPOCH, no git history and no date from git archive"
+  sbagliata "$sorgente" ieri - "CMake Error*SOURCE_DATE_EPOCH is 'ieri': it must be a count of seconds"
 )
 for ((i = 0; i < ${#righe[@]}; i += 5)); do
   nome=${righe[i]} albero=${righe[i + 1]} data=${righe[i + 2]} attesa=${righe[i + 3]}
@@ -56,7 +56,7 @@ for ((i = 0; i < ${#righe[@]}; i += 5)); do
   stato=$?
   dopo=$(date +%s)
   if [ -n "$messaggio" ]; then
-    [[ "$uscita" == *"$messaggio"* ]] || fallisci "$nome: the output does not say '$messaggio': $uscita"
+    [[ "$uscita" == *$messaggio* ]] || fallisci "$nome: the output does not say '$messaggio': $uscita"
   elif [[ "$uscita" == *Warning* ]]; then
     fallisci "$nome: a warning: $uscita"
   fi

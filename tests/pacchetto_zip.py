@@ -33,6 +33,8 @@ subprocess.run(["sh", "-c", "umask 002 && exec cpack -G ZIP"], cwd=albero, check
 if not os.path.exists(archivio):
     fallisci(f"cpack made no {archivio}: {os.listdir(albero)}")
 # The checksum, as sha256sum -c reads it: the hash, two spaces, the name.
+if not os.path.exists(archivio + ".sha256"):
+    fallisci(f"cpack wrote no {archivio}.sha256 beside the ZIP")
 with open(archivio + ".sha256") as f:
     somma = f.read()
 with open(archivio, "rb") as f:
