@@ -29,11 +29,15 @@ epoca=$(git -C "$sorgente" log -1 --format=%ct "$commit") || fallisci "no time f
 
 rm -rf "$lavoro" && mkdir -p "$lavoro" || exit 1
 # The second build as nobody, where this is root: in a folder it can reach.
+# Root in a user namespace may have no nobody to become.
 come=()
 radice=$lavoro/una
 if [ "$(id -u)" -eq 0 ]; then
   come=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
-  if ! "${come[@]}" test -x "$lavoro"; then
+  if ! "${come[@]}" true 2>/dev/null; then
+    echo "riproducibile: root cannot become nobody here; the second build runs as root too"
+    come=()
+  elif ! "${come[@]}" test -x "$lavoro"; then
     radice=$(mktemp -d) && chmod 755 "$radice" || exit 1
     trap 'rm -rf "$radice"' EXIT
   fi
