@@ -3,7 +3,7 @@
 # where it is missing. Usage: ./dipendenze.sh GROUP...
 #   programma  build the program, with the terminal's description
 #   prove      build and run every test (the POSIX ones)
-#   windows    cross-build cifrario.exe and try it under wine
+#   windows    cross-build cifrario.exe, try it under wine, rebuild both packages
 #   pulita     build a clean Debian root and try the README's commands in it
 #   misure     the benchmark, all its columns
 #   fuzz       the coverage-guided fuzzer (not run by CI)
@@ -13,7 +13,7 @@ programma=(cmake g++ make libncurses-dev)
 prove=("${programma[@]}" libgtest-dev valgrind python3 tmux ncurses-base ncurses-term
   locales groff-base man-db dpkg-dev file lintian
   xvfb xdotool xsel x11-xserver-utils xterm stterm rxvt-unicode mlterm pterm fonts-dejavu-core)
-windows=(cmake mingw-w64 wine wine64 python3 tmux)
+windows=(cmake mingw-w64 wine wine64 python3 tmux git dpkg-dev faketime)
 pulita=(debootstrap git python3)
 misure=("${programma[@]}" python3 strace valgrind)
 fuzz=("${programma[@]}" afl++)

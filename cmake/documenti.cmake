@@ -1,5 +1,6 @@
 # The manual page and the package's documents, stamped with the version and
-# the build's date (SOURCE_DATE_EPOCH, when set, makes it reproducible).
+# the build's date, SOURCE_DATE_EPOCH: the last commit's unless one is given
+# (cmake/riproducibile.cmake).
 
 string(TIMESTAMP anno "%Y" UTC)
 string(TIMESTAMP mese "%m" UTC)

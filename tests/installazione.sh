@@ -50,9 +50,16 @@ testo=$(man -l -P cat "$pagina" 2>/dev/null | tr -s ' \n' '  ')
 [[ "$testo" == *"si trova $spostamento posti pi"* ]] ||
   fallisci "the manual page does not give the shift $spostamento"
 
-cpack -G DEB -B "$lavoro/pacchetto" --config "$compilato/CPackConfig.cmake" >/dev/null ||
+# Under a umask that lets the group write, which the package must not show.
+(umask 002 && cpack -G DEB -B "$lavoro/pacchetto" --config "$compilato/CPackConfig.cmake" >/dev/null) ||
   fallisci "cpack failed"
 deb=$(ls "$lavoro"/pacchetto/*.deb) || fallisci "no .deb"
+(cd "$lavoro/pacchetto" && sha256sum --quiet -c "$(basename "$deb").sha256") ||
+  fallisci "no checksum beside the package that sha256sum -c accepts"
+modi=$(ar tv "$deb" | awk '{print $1}' | sort -u | tr '\n' ' ')
+[ "$modi" = "rw-r--r-- " ] || fallisci "the package's ar members have the modes $modi"
+cartelle=$(dpkg-deb -c "$deb" | awk '/^d/ {print $1}' | sort -u | tr '\n' ' ')
+[ "$cartelle" = "drwxr-xr-x " ] || fallisci "the package's folders have the modes $cartelle"
 file=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
 [ "$file" = "./usr/bin/cifrario ./usr/share/doc/cifrario/LEGGIMI.gz ./usr/share/doc/cifrario/changelog.gz ./usr/share/doc/cifrario/copyright ./usr/share/lintian/overrides/cifrario ./usr/share/man/man1/cifrario.1.gz " ] ||
   fallisci "the package holds: $file"
