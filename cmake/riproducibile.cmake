@@ -58,9 +58,5 @@ if(MINGW)
   add_link_options(LINKER:--no-insert-timestamp)
 endif()
 
-# Folders made by installing, into the package's tree too, are 0755 whatever
-# the umask; the files' modes are install()'s own already. cpack's own
-# install script takes them too (cmake/soloneldeb.cmake).
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_CIFRARIO_CARTELLE ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+# The packages' folders are 0755 whatever the umask (cmake/cartelle.cmake);
+# the files' modes are install()'s own already.

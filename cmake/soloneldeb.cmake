@@ -1,8 +1,6 @@
 # Run by cpack in the staging tree of each package it makes: what belongs in
 # the Debian package only.
 if(CPACK_GENERATOR STREQUAL "DEB")
-  # It runs first, and makes the folders the rest goes into: 0755 as those.
-  set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CPACK_CIFRARIO_CARTELLE})
   file(INSTALL ${CMAKE_CURRENT_LIST_DIR}/../pacchetto/lintian-overrides
        DESTINATION ${CPACK_PACKAGING_INSTALL_PREFIX}/share/lintian/overrides
        RENAME cifrario)

@@ -46,20 +46,26 @@ done
 criptata=$(printf 'c\na\ne\n' | "$programma" | sed -n 's/^ Criptata diventa : //p')
 [[ "$criptata" == [b-z] ]] || fallisci "the program encrypted 'a' as '$criptata'"
 spostamento=$(($(printf '%d' "'$criptata") - $(printf '%d' "'a")))
+posti=posti
+[ "$spostamento" -ne 1 ] || posti=posto
 testo=$(man -l -P cat "$pagina" 2>/dev/null | tr -s ' \n' '  ')
-[[ "$testo" == *"si trova $spostamento posti pi"* ]] ||
+[[ "$testo" == *"si trova $spostamento $posti pi"* ]] ||
   fallisci "the manual page does not give the shift $spostamento"
 
-# Under a umask that lets the group write, which the package must not show.
-(umask 002 && cpack -G DEB -B "$lavoro/pacchetto" --config "$compilato/CPackConfig.cmake" >/dev/null) ||
-  fallisci "cpack failed"
-deb=$(ls "$lavoro"/pacchetto/*.deb) || fallisci "no .deb"
-(cd "$lavoro/pacchetto" && sha256sum --quiet -c "$(basename "$deb").sha256") ||
-  fallisci "no checksum beside the package that sha256sum -c accepts"
-modi=$(ar tv "$deb" | awk '{print $1}' | sort -u | tr '\n' ' ')
-[ "$modi" = "rw-r--r-- " ] || fallisci "the package's ar members have the modes $modi"
-cartelle=$(dpkg-deb -c "$deb" | awk '/^d/ {print $1}' | sort -u | tr '\n' ' ')
-[ "$cartelle" = "drwxr-xr-x " ] || fallisci "the package's folders have the modes $cartelle"
+# Under a umask that lets the group write, and under one that lets nobody
+# else read, neither of which the package may show.
+for maschera in 077 002; do
+  rm -rf "$lavoro/pacchetto"
+  (umask $maschera && cpack -G DEB -B "$lavoro/pacchetto" --config "$compilato/CPackConfig.cmake" >/dev/null) ||
+    fallisci "cpack failed"
+  deb=$(ls "$lavoro"/pacchetto/*.deb) || fallisci "no .deb"
+  (cd "$lavoro/pacchetto" && sha256sum --quiet -c "$(basename "$deb").sha256") ||
+    fallisci "no checksum beside the package that sha256sum -c accepts"
+  modi=$(ar tv "$deb" | awk '{print $1}' | sort -u | tr '\n' ' ')
+  [ "$modi" = "rw-r--r-- " ] || fallisci "under umask $maschera the package's ar members have the modes $modi"
+  cartelle=$(dpkg-deb -c "$deb" | awk '/^d/ {print $1}' | sort -u | tr '\n' ' ')
+  [ "$cartelle" = "drwxr-xr-x " ] || fallisci "under umask $maschera the package's folders have the modes $cartelle"
+done
 file=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
 [ "$file" = "./usr/bin/cifrario ./usr/share/doc/cifrario/LEGGIMI.gz ./usr/share/doc/cifrario/changelog.gz ./usr/share/doc/cifrario/copyright ./usr/share/lintian/overrides/cifrario ./usr/share/man/man1/cifrario.1.gz " ] ||
   fallisci "the package holds: $file"
@@ -76,7 +82,7 @@ iconv -f UTF-8 -t UTF-8 <<<"$leggimi" >/dev/null 2>&1 || fallisci "LEGGIMI is no
 [[ "$leggimi" != $'\xef\xbb\xbf'* ]] || fallisci "LEGGIMI starts with a byte order mark"
 [[ "$leggimi" == *"à"*"è"* ]] || fallisci "LEGGIMI has no accented letters"
 esempio=$(printf 'c\nciao mondo\ne\n' | "$programma" | sed -n 's/^ Criptata diventa : //p')
-[[ "$leggimi" == *"si sposta di $spostamento posti"* && "$leggimi" == *"Criptata diventa : $esempio"* ]] ||
+[[ "$leggimi" == *"si sposta di $spostamento $posti"* && "$leggimi" == *"Criptata diventa : $esempio"* ]] ||
   fallisci "LEGGIMI does not give the shift $spostamento and ciao mondo as '$esempio'"
 [ "$(dpkg-deb -f "$deb" Package)" = cifrario ] || fallisci "wrong package name"
 dipende=$(dpkg-deb -f "$deb" Depends)

@@ -3,7 +3,7 @@
 # commands, as a distributor checking them would, and compares them file by
 # file and member by member (confronta_pacchetti.py): two clones in folders
 # of different path lengths; the second a month and a half on (libfaketime),
-# under umask 002 where the first has 022, in another time zone and locale,
+# under umask 077 where the first has 022, in another time zone and locale,
 # and as nobody where this runs as root. Every time in the packages must be
 # the commit's. COMMIT is HEAD unless given: what is not committed is not
 # built. Usage: riproducibile.sh SOURCE WORK [COMMIT]
@@ -38,8 +38,8 @@ if [ "$(id -u)" -eq 0 ]; then
     echo "riproducibile: root cannot become nobody here; the second build runs as root too"
     come=()
   elif ! "${come[@]}" test -x "$lavoro"; then
+    # Kept where the builds differ, as the work folder is, to be looked at.
     radice=$(mktemp -d) && chmod 755 "$radice" || exit 1
-    trap 'rm -rf "$radice"' EXIT
   fi
 fi
 primo=$lavoro/a
@@ -84,10 +84,11 @@ costruisci() {
 }
 
 costruisci first "$primo" 022 TZ=UTC LANG=C.UTF-8
-costruisci second "$secondo" 002 "${come[@]}" env HOME="$casa" TZ=America/Los_Angeles \
+costruisci second "$secondo" 077 "${come[@]}" env HOME="$casa" TZ=America/Los_Angeles \
   LANG=$lingua ${locali:+LOCPATH=$locali} FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f +45d
 
-echo "riproducibile: commit $commit, time $epoca; second build ${come:+as nobody, }45 days on"
+echo "riproducibile: commit $commit, time $epoca; the second build as $("${come[@]}" id -un),"\
+  "LANG=$lingua, 45 days on"
 python3 "$qui/confronta_pacchetti.py" "$primo" "$secondo" "$epoca" ||
   fallisci "the two builds differ (their trees: $primo and $secondo)"
 rm -rf "$primo" "$radice"
