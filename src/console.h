@@ -17,9 +17,10 @@ extern const char guida[];
 
 // Before the program ends with a message and no screens, the console not
 // readied: where the console is the program's alone and closes with it, as
-// for a file dropped on its icon on Windows, waits for a key, so that the
-// message can be read.
-void congedo();
+// for a file dropped on its icon on Windows, and the message went to it (on
+// standard error with `suerrore`, else on standard output), waits for a
+// key, so that the message can be read.
+void congedo(bool suerrore);
 
 // Empties the console and puts the cursor at the top-left corner.
 void pulisci();

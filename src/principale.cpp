@@ -46,12 +46,15 @@ bool chiedeaiuto(const char argomento[])
     return uguale(argomento, "--help") || uguale(argomento, altroaiuto);
 }
 
+// How far the letters move, in words.
+const char *const posti = spostamento == 1 ? " posto" : " posti";
+
 void aiuto()
 {
     std::cout << "Uso: " << comando << " [" << altroaiuto << (altroaiuto[0] ? " | " : "")
               << "--help | --version]\n\n";
     std::cout << "Cripta e decripta una parola o una frase: ogni lettera si sposta di "
-              << spostamento << " posti\n";
+              << spostamento << posti << "\n";
     std::cout << "nell'alfabeto. Senza argomenti mostra il menu: C cripta, D decripta,\n";
     std::cout << "P fa una prova, E esce.\n\n";
     std::cout
@@ -73,17 +76,17 @@ void aiuto()
         aiuto();
     } else if (quanti == 2 && versione) {
         std::cout << "cifrario " << CIFRARIO_VERSIONE << ", spostamento di "
-                  << spostamento << " posti\n";
+                  << spostamento << posti << "\n";
     } else {
         // The first that has no place: an unknown one, or one after the one allowed.
         const char *fuoriposto = chiedeaiuto(primo) || versione ? valori[2] : primo;
         std::cerr << "cifrario: argomento non previsto: '" << fuoriposto
                   << "'; un file di parole si legge con " << comando
                   << " < parole.txt, l'aiuto con " << comando << " --help\n";
-        congedo();
+        congedo(true);
         std::exit(2);
     }
-    congedo();
+    congedo(false);
     termina();
 }
 

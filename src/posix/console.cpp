@@ -112,7 +112,7 @@ const char guida[] = "man cifrario";
 
 // A terminal stays after the program: its shell or its window keeps the
 // message.
-void congedo() {}
+void congedo(bool) {}
 
 // As it is: the terminal's locale is the user's, and a file or a pipe
 // gets UTF-8.

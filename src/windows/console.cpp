@@ -444,15 +444,19 @@ const char guida[] = "il file LEGGIMI.txt, accanto al programma";
 
 // A console that holds the program alone was opened for it, as for a file
 // dropped on its icon, and closes as it ends; in cmd, or from a script,
-// someone else holds it and the message stays.
-void congedo()
+// someone else holds it and the message stays. A message that went into a
+// file or a pipe is not on screen to wait for.
+void congedo(bool suerrore)
 {
+    std::ostream &flusso = suerrore ? std::cerr : std::cout;
     DWORD processi[2];
-    if (!console(STD_INPUT_HANDLE) || GetConsoleProcessList(processi, 2) != 1)
+    if (!console(STD_INPUT_HANDLE) ||
+        !console(suerrore ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE) ||
+        GetConsoleProcessList(processi, 2) != 1)
         return;
-    std::cout << testopausa;
-    std::cout.flush();
+    flusso << testopausa;
+    flusso.flush();
     tastiera = GetStdHandle(STD_INPUT_HANDLE);
     attenditasto();
-    std::cout << "\n";
+    flusso << "\n";
 }
