@@ -73,17 +73,6 @@ Parametrica cercaparametrica(const char *nome)
             copia(uno.data() + dove + 4, uno.data() + uno.size())};
 }
 
-void aggiungi(Sequenza &a, const char *byte, size_t lunghezza)
-{
-    for (size_t k = 0; k < lunghezza && a.lunghezza < sizeof a.byte; k++)
-        a.byte[a.lunghezza++] = byte[k];
-}
-
-void aggiungi(Sequenza &a, const Sequenza &b)
-{
-    aggiungi(a, b.byte, b.lunghezza);
-}
-
 Sequenza nota(const char *testo)
 {
     Sequenza sequenza = {};

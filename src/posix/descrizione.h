@@ -67,7 +67,24 @@ Descrizione cercadescrizione(int terminale);
 // Whether the editor can draw its line on the terminal described.
 bool disegnabile(const Descrizione &descrizione);
 
-// `prima`, then `dopo`, as far as a string holds them.
+// `prima`, then `dopo` where the string holds it whole.
 Sequenza unione(const Sequenza &prima, const Sequenza &dopo);
+
+// `lunghezza` bytes after `a`, where they fit whole; false, and `a` as it
+// was, where they do not: half a control string is none. Safe in a signal
+// handler.
+inline bool aggiungi(Sequenza &a, const char *byte, size_t lunghezza)
+{
+    if (lunghezza > sizeof a.byte - a.lunghezza)
+        return false;
+    for (size_t k = 0; k < lunghezza; k++)
+        a.byte[a.lunghezza++] = byte[k];
+    return true;
+}
+
+inline bool aggiungi(Sequenza &a, const Sequenza &dopo)
+{
+    return aggiungi(a, dopo.byte, dopo.lunghezza);
+}
 
 #endif

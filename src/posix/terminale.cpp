@@ -85,16 +85,6 @@ void lascia()
     }
 }
 
-// `b` after `a`, where it fits whole.
-bool aggiungi(Sequenza &a, const Sequenza &b)
-{
-    if (b.lunghezza > sizeof a.byte - a.lunghezza)
-        return false;
-    for (size_t k = 0; k < b.lunghezza; k++)
-        a.byte[a.lunghezza++] = b.byte[k];
-    return true;
-}
-
 // The modes in one write, the keypad's digits after its mode where the
 // terminal needs them, and the question the first time: its answer then
 // comes while the keys are the program's, never echoed.
