@@ -89,7 +89,7 @@ except UnicodeDecodeError as errore:
 for lettera in "àèìòù":
     if lettera not in testo:
         fallisci(f"LEGGIMI.txt has no {lettera}")
-numeri = re.findall(r"si sposta di (\S+) posti", testo)
+numeri = re.findall(r"si sposta di (\S+) post[oi]\b", testo)
 if numeri != [spostamento]:
     fallisci(f"LEGGIMI.txt tells the shift as {numeri}, not [{spostamento!r}]")
 lettere = "abcdefghijklmnopqrstuvwxyz"

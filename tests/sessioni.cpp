@@ -493,7 +493,8 @@ TEST_P(Riga, SoloAiutoEVersione)
     }
 }
 
-const std::string posti = std::to_string(CIFRARIO_SPOSTAMENTO) + " posti";
+const std::string posti =
+    std::to_string(CIFRARIO_SPOSTAMENTO) + (CIFRARIO_SPOSTAMENTO == 1 ? " posto" : " posti");
 const std::string rifiuto = "argomento non previsto: ";
 
 const Argomenti righe[] = {
