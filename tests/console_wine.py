@@ -299,5 +299,18 @@ try:
         fallisci("under cmd the refusal waited for a key, or was not shown")
 finally:
     chiudi()
+# The version into a file, the console the program's alone: nothing on
+# screen to wait for, and the file holds the version alone.
+if os.path.exists("versione.txt"):
+    os.remove("versione.txt")
+try:
+    avvia("sh", "-c", f"exec wine {exe} --version > versione.txt")
+    finito("with the version into a file")
+finally:
+    chiudi()
+with open("versione.txt", "rb") as f:
+    versione = f.read()
+if not re.fullmatch(rb"cifrario \S+, spostamento di \d+ post[oi]\r\n", versione):
+    fallisci(f"the version into a file is {versione!r}")
 print("console_wine: a file named on the command line refused, waiting for a key only "
-      "where the console is the program's alone")
+      "where the console is the program's alone and the message on it")
