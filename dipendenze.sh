@@ -2,6 +2,7 @@
 # What cifrario needs from Debian, grouped by what needs it, installed only
 # where it is missing. Usage: ./dipendenze.sh GROUP...
 #   programma  build the program, with the terminal's description
+#   pacchetto  and its Debian package
 #   prove      build and run every test (the POSIX ones)
 #   windows    cross-build cifrario.exe, try it under wine, rebuild both packages
 #   pulita     build a clean Debian root and try the README's commands in it
@@ -13,6 +14,7 @@ programma=(cmake g++ make libncurses-dev)
 prove=("${programma[@]}" libgtest-dev valgrind python3 tmux ncurses-base ncurses-term
   locales groff-base man-db dpkg-dev file lintian
   xvfb xdotool xsel x11-xserver-utils xterm stterm rxvt-unicode mlterm pterm fonts-dejavu-core)
+pacchetto=("${programma[@]}" dpkg-dev)
 windows=(cmake mingw-w64 wine wine64 python3 tmux git dpkg-dev faketime)
 pulita=(debootstrap git python3)
 misure=("${programma[@]}" python3 strace valgrind)
@@ -27,7 +29,7 @@ uso() {
 voluti=()
 for gruppo in "$@"; do
   case $gruppo in
-  programma | prove | windows | pulita | misure | fuzz) ;;
+  programma | pacchetto | prove | windows | pulita | misure | fuzz) ;;
   *) uso ;;
   esac
   declare -n elenco=$gruppo

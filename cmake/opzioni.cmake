@@ -21,7 +21,11 @@ if(NOT CIFRARIO_SPOSTAMENTO MATCHES "^([1-9]|1[0-9]|2[0-5])$")
 endif()
 # The cache keeps a shift chosen once through every configure after it.
 if(NOT CIFRARIO_SPOSTAMENTO EQUAL 3)
-  message(NOTICE "cifrario: letters move ${CIFRARIO_SPOSTAMENTO} places in this build "
+  set(luoghi places)
+  if(CIFRARIO_SPOSTAMENTO EQUAL 1)
+    set(luoghi place)
+  endif()
+  message(NOTICE "cifrario: letters move ${CIFRARIO_SPOSTAMENTO} ${luoghi} in this build "
           "folder, not 3; -DCIFRARIO_SPOSTAMENTO=3 gives the default back")
 endif()
 

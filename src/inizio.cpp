@@ -54,11 +54,12 @@ size_t marcautf8(const char inizio[], size_t letti)
                : 0;
 }
 
-void rifiutautf16(const char inizio[], size_t letti)
+void rifiutautf16(const char inizio[], size_t letti, const char codifiche[])
 {
     if (!sedici(inizio, letti))
         return;
     std::cerr << "cifrario: l'ingresso e' in UTF-16 (Unicode), che il programma non "
-                 "legge: salvare il file come UTF-8 o ANSI\n";
+                 "legge: salvare il file come "
+              << codifiche << "\n";
     std::exit(EXIT_FAILURE);
 }

@@ -16,8 +16,9 @@ size_t marcautf8(const char inizio[], size_t letti);
 
 // Where the input starts as UTF-16 (its mark, or a printable ASCII
 // character and a NUL in either order), ends the program with status 1 and a
-// message that says how to save the file instead. Called before the first
-// screen, so that nothing is shown and nothing more is read.
-void rifiutautf16(const char inizio[], size_t letti);
+// message that says to save the file in `codifiche` instead, the host's
+// words for what it reads. Called before the first screen, so that nothing
+// is shown and nothing more is read.
+void rifiutautf16(const char inizio[], size_t letti, const char codifiche[]);
 
 #endif

@@ -279,7 +279,7 @@ TEST_P(Utf16, RifiutatoPrimaDellaPrimaSchermata)
     EXPECT_EQ(esito.stato, 1);
     EXPECT_EQ(esito.uscita, "");
     EXPECT_NE(esito.errore.find("UTF-16"), std::string::npos) << esito.errore;
-    EXPECT_NE(esito.errore.find("salvare il file come UTF-8 o ANSI"), std::string::npos)
+    EXPECT_NE(esito.errore.find("salvare il file come UTF-8\n"), std::string::npos)
         << esito.errore;
 }
 

@@ -197,7 +197,7 @@ void leggiinizio(Tubo &tubo)
             break;
         letti += static_cast<size_t>(dati);
     }
-    rifiutautf16(tubo.primi, letti);
+    rifiutautf16(tubo.primi, letti, "UTF-8");
     // A mark is all that was read: nothing is left after it.
     tubo.restanti = letti - marcautf8(tubo.primi, letti);
 }

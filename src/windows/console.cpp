@@ -365,7 +365,8 @@ void leggiinizio()
             break;
         primi[letti++] = static_cast<char>(c);
     }
-    rifiutautf16(primi, letti);
+    // Notepad saves either, and a console reads either.
+    rifiutautf16(primi, letti, "UTF-8 o ANSI");
     const size_t marca = marcautf8(primi, letti);
     if (!std::cin.bad())
         std::cin.rdbuf(new Righe(std::cin.rdbuf(), primi + marca, letti - marca));
