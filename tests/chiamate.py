@@ -6,7 +6,9 @@ only in the second case, where no signal would tell of a new one. Counted
 with strace -f on a pseudo-terminal, from the read that takes each of a
 dozen letters typed one at a time at the menu's prompt to the read of the
 next key; the row's premise, how the program found SIGWINCH, is read in the
-same trace. Usage: chiamate.py PROGRAM"""
+same trace. A sanitized build's runtime maps memory for its allocator as
+it needs it: there, with --sanificato, those calls are left out. Usage:
+chiamate.py PROGRAM [--sanificato]"""
 import os
 import re
 import signal
@@ -17,8 +19,11 @@ from comuni import salta, terminabile
 from suterminale import chiamate, nomechiamata, senzastrace
 
 programma = os.path.abspath(sys.argv[1])
+sanificato = sys.argv[2:] == ["--sanificato"]
 massimo = 4
 lettere = list("nelmezzodelc")
+# What a sanitizer's allocator calls for itself.
+memoria = {"mmap", "munmap", "mprotect", "madvise"}
 
 motivo = senzastrace()
 if motivo:
@@ -46,6 +51,9 @@ with tempfile.TemporaryDirectory() as casa:
         perlettera, traccia, stato = chiamate(
             [programma], ambiente, b"premi invio : ", lettere, ["\x15", "e", "\r", "\r"],
             ignorati=ignorati)
+        if sanificato:
+            perlettera = [[c for c in fatte if nomechiamata(c) not in memoria]
+                          for fatte in perlettera]
         errori = []
         visto = next((m.group(1) for r in traccia
                       if (m := re.search(r"rt_sigaction\(SIGWINCH, NULL, \{sa_handler=(\w+)",
