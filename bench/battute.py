@@ -262,10 +262,10 @@ def main():
     print(f"a letter typed at the end: its system calls (strace -f, the most of "
           f"{len(TRACCIATE)} letters)\nand the time from the key to its echo (µs, the "
           f"median of {RIGHETEMPI * PERRIGA}, the three typed at in turns)")
-    print(f"{'':<16} {'calls':<38} {'time':>5}")
+    print(f"{'':<16} {'calls':<34} {'time (µs)':>9}")
     for nome, etichetta in (("cifrario", "cifrario"), ("bash", "bash readline"),
                             ("echo", "kernel echo")):
-        print(f"{etichetta:<16} {chiamatedi(nome):<38} {tempodi(nome):>5}")
+        print(f"{etichetta:<16} {chiamatedi(nome):<34} {tempodi(nome):>9}")
     if senza:
         print(f"  (the calls need strace: {senza}; ./dipendenze.sh misure)")
     for nota in note:
