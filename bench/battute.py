@@ -219,7 +219,9 @@ def main():
         # The kernel echoes by itself: the shell's read makes no call a key.
         senza = senzastrace()
         contate = {}
-        for nome, comando, fine, _ in misurati[:2] if not senza else []:
+        for nome, comando, fine, _ in [] if senza else misurati:
+            if nome == "echo":
+                continue
             perlettera, _, stato = chiamate(comando, ambiente, PRONTO, TRACCIATE, fine)
             if len(perlettera) == len(TRACCIATE) and stato == 0:
                 contate[nome] = perlettera
@@ -303,7 +305,7 @@ def main():
         print(f"  a letter makes at most readline's 4 system calls: the most was {piu} "
               f"-> {'holds' if piu <= 4 else 'does not hold'}")
     else:
-        print("  a letter makes at most readline's 4 system calls: not counted, no strace")
+        print("  a letter makes at most readline's 4 system calls: not counted (see above)")
     if "cifrario" in durate and "bash" in durate:
         rapporto = statistics.median(durate["cifrario"]) / statistics.median(durate["bash"])
         print(f"  the time from a letter to its echo, against readline's: {rapporto:.2f} "
