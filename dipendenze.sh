@@ -11,7 +11,7 @@
 set -euo pipefail
 
 programma=(cmake g++ make libncurses-dev)
-prove=("${programma[@]}" libgtest-dev valgrind python3 tmux ncurses-base ncurses-term
+prove=("${programma[@]}" libgtest-dev valgrind python3 strace tmux ncurses-base ncurses-term
   locales groff-base man-db dpkg-dev file lintian
   xvfb xdotool xsel x11-xserver-utils xterm stterm rxvt-unicode mlterm pterm fonts-dejavu-core)
 pacchetto=("${programma[@]}" dpkg-dev)

@@ -3,8 +3,12 @@
 on an 80x24 pseudo-terminal (TERM=xterm) and counts, for each key, the bytes
 the program writes and the printable characters among them; beside it bash's
 readline on the same keys, when bash is on the machine, and the kernel's own
-echo of them in canonical mode, the floor. Then it says whether the targets
-hold. It measures and prints; it asserts nothing.
+echo of them in canonical mode, the floor. Then, for a letter typed at the
+end, the system calls each program makes (strace -f, where it is on the
+machine) and the time from the key written to the pseudo-terminal to its
+echo read back, the median of 400 letters typed at the three in turns. Then
+it says whether the targets hold. It measures and prints; it asserts
+nothing.
 
 What is written before the first key (the menu, the prompt, the switch of
 the keypad's mode and of bracketed paste that comes once a read) is not
@@ -14,20 +18,17 @@ key should leave, with the cursor where it should be.
 
 Usage: battute.py CIFRARIO [QUIET_MS]
 """
-import fcntl
 import os
-import select
 import shutil
-import struct
-import subprocess
+import statistics
 import sys
 import tempfile
-import termios
-import time
 
-# The model of a terminal's screen the tests use too.
+# The model of a terminal's screen and the program on a pseudo-terminal of
+# its own, as the tests use them.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from schermofinto import Schermo  # noqa: E402
+from suterminale import Terminale, chiamate, nomechiamata, senzastrace  # noqa: E402
 
 RIGHE, COLONNE = 24, 80
 # The menu's prompt as the program shows it, its tab gone out as 8 spaces;
@@ -90,87 +91,16 @@ def codice(tasto, schermo):
     return CONTROLLI.get(tasto) or tasto.encode()
 
 
-class Terminale:
-    """A program on a pseudo-terminal of its own, its controlling terminal,
-    80x24, with the environment given."""
-
-    def __init__(self, comando, ambiente):
-        padrone, schiavo = os.openpty()
-        fcntl.ioctl(schiavo, termios.TIOCSWINSZ, struct.pack("HHHH", RIGHE, COLONNE, 0, 0))
-        try:
-            # The new session takes the terminal, as a shell's job would
-            # have it, so that the program can open /dev/tty.
-            self.figlio = subprocess.Popen(
-                comando, stdin=schiavo, stdout=schiavo, stderr=schiavo, env=ambiente,
-                start_new_session=True,
-                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        except BaseException:
-            os.close(padrone)
-            raise
-        finally:
-            os.close(schiavo)
-        self.padrone = padrone
-        self.schermo = Schermo(RIGHE, COLONNE)
-        self.chiuso = False
-
-    def leggi(self, quieto, condizione=None, minimo=1, limite=10.0):
-        """Reads until the output has been quiet for `quieto` seconds with at
-        least `minimo` bytes out and `condizione` true, or until `limite`
-        seconds have gone or the program has closed the terminal. Returns
-        the bytes, the printable characters among them and whether the wait
-        was met."""
-        dati, stampabili = bytearray(), 0
-        fine = time.monotonic() + limite
-        while True:
-            pronti, _, _ = select.select([self.padrone], [], [], quieto)
-            if pronti:
-                try:
-                    pezzo = os.read(self.padrone, 65536)
-                except OSError:        # EIO: the program closed the terminal
-                    pezzo = b""
-                if not pezzo:
-                    self.chiuso = True
-                    return bytes(dati), stampabili, False
-                dati += pezzo
-                stampabili += self.schermo.scrivi(pezzo)
-                if time.monotonic() < fine:
-                    continue
-            soddisfatto = len(dati) >= minimo and (condizione is None or condizione())
-            if soddisfatto or time.monotonic() >= fine:
-                return bytes(dati), stampabili, soddisfatto
-
-    def premi(self, tasto, quieto, condizione=None):
-        """Types one key; returns what `leggi` gives after it."""
-        os.write(self.padrone, codice(tasto, self.schermo))
-        return self.leggi(quieto, condizione)
-
-    def chiudi(self, tasti, quieto):
-        """Types the keys that end the program, waits for it and reaps it;
-        kills it only when it will not end. Returns its exit status."""
-        try:
-            for tasto in tasti:
-                if self.figlio.poll() is not None:
-                    break
-                self.premi(tasto, quieto)
-            fine = time.monotonic() + 10
-            while (self.figlio.poll() is None and not self.chiuso
-                   and time.monotonic() < fine):
-                self.leggi(0.05, minimo=0, limite=0.1)   # drained, so it never blocks
-            self.figlio.wait(timeout=max(fine - time.monotonic(), 0.1))
-        except subprocess.TimeoutExpired:
-            pass
-        finally:
-            if self.figlio.poll() is None:
-                self.figlio.kill()
-            stato = self.figlio.wait()
-            os.close(self.padrone)
-        return stato
+def premi(terminale, tasto, quieto, condizione=None):
+    """Types one key; returns what `leggi` gives after it."""
+    os.write(terminale.padrone, codice(tasto, terminale.schermo))
+    return terminale.leggi(quieto, condizione)
 
 
 def misura(nome, comando, ambiente, fine, quieto, verifica):
     """The table typed at the program: for each row the bytes and the
     printable characters, key by key; with the notes on anything amiss."""
-    terminale = Terminale(comando, ambiente)
+    terminale = Terminale(comando, ambiente, RIGHE, COLONNE, schermo=Schermo(RIGHE, COLONNE))
     note, per_riga = [], []
     try:
         schermo = terminale.schermo
@@ -189,7 +119,7 @@ def misura(nome, comando, ambiente, fine, quieto, verifica):
                 if verifica:
                     condizione = (lambda a=atteso, c=len(RICHIESTA) + riga.cursore:
                                   schermo.mostra(origine, a, c))
-                dati, stampabili, soddisfatto = terminale.premi(tasto, quieto, condizione)
+                dati, stampabili, soddisfatto = premi(terminale, tasto, quieto, condizione)
                 if not soddisfatto:
                     note.append(f"{nome}: after a key of '{etichetta}' the output did not "
                                 f"come or the screen did not show the line expected; "
@@ -201,10 +131,52 @@ def misura(nome, comando, ambiente, fine, quieto, verifica):
             note.append(f"{nome}: sequences the screen's model left alone: "
                         + ", ".join(sorted(schermo.ignote)))
     finally:
-        stato = terminale.chiudi(fine, quieto)
+        stato = terminale.chiudi([t.encode() for t in fine], quieto)
     if stato != 0:
         note.append(f"{nome} ended with status {stato}")
     return per_riga, note
+
+
+# What each program writes once its line is ready for keys.
+PRONTO = RICHIESTA.strip().encode()
+# Letters timed: rows of them typed at the end, each row cut with Ctrl-U
+# (not timed) before it reaches the margin.
+RIGHETEMPI, PERRIGA = 16, 25
+# Letters whose calls are counted, at a program running under strace.
+TRACCIATE = list("nelmezzodelc")
+
+
+def tempi(programmi, ambiente, quieto):
+    """For each program, the seconds from each letter written to its echo
+    read back: the programs started side by side and typed at in turns, a
+    letter each, so that the machine's load weighs on all of them alike."""
+    terminali, durate = {}, {}
+    try:
+        for nome, comando, fine, _ in programmi:
+            terminale = Terminale(comando, ambiente, RIGHE, COLONNE)
+            terminali[nome] = (terminale, fine)
+            visto = b""
+            while PRONTO not in visto:
+                dati, _, soddisfatto = terminale.leggi(quieto, limite=10)
+                visto += dati
+                if not soddisfatto:
+                    raise RuntimeError(f"{nome} showed no prompt on the terminal")
+            durate[nome] = []
+        for riga in range(RIGHETEMPI):
+            for k in range(PERRIGA):
+                lettera = chr(ord("a") + (riga * PERRIGA + k) % 26).encode()
+                for nome, (terminale, _) in terminali.items():
+                    durata = terminale.batti(lettera)
+                    if durata is None:
+                        raise RuntimeError(f"{nome} did not echo a letter")
+                    durate[nome].append(durata)
+            for terminale, _ in terminali.values():
+                os.write(terminale.padrone, b"\x15")
+                terminale.leggi(quieto)
+    finally:
+        for terminale, fine in terminali.values():
+            terminale.chiudi([t.encode() for t in fine], quieto)
+    return durate
 
 
 def somma(chiavi):
@@ -238,6 +210,24 @@ def main():
                 if nome == "cifrario":
                     sys.exit(str(errore))
                 note.append(f"{nome}: {errore}")
+        misurati = [p for p in programmi if p[0] in risultati]
+        try:
+            durate = tempi(misurati, ambiente, 0.05)
+        except (OSError, RuntimeError) as errore:
+            durate = {}
+            note.append(f"the time per letter: {errore}")
+        # The kernel echoes by itself: the shell's read makes no call a key.
+        senza = senzastrace()
+        contate = {}
+        for nome, comando, fine, _ in [] if senza else misurati:
+            if nome == "echo":
+                continue
+            perlettera, _, stato = chiamate(comando, ambiente, PRONTO, TRACCIATE, fine)
+            if len(perlettera) == len(TRACCIATE) and stato == 0:
+                contate[nome] = perlettera
+            else:
+                note.append(f"{nome}: the trace shows {len(perlettera)} of "
+                            f"{len(TRACCIATE)} letters, status {stato}")
 
     def colonne(nome, i=None):
         if nome not in risultati:
@@ -259,6 +249,27 @@ def main():
           "   switches on, ESC [ x otherwise)")
     if not bash:
         print("  (bash is not on this machine: its column is left empty)")
+
+    def chiamatedi(nome):
+        if nome == "echo":
+            return "0 (the kernel echoes)"
+        if nome not in contate:
+            return "–"
+        piu = max(contate[nome], key=len)
+        return f"{len(piu)} ({' '.join(nomechiamata(c) for c in piu)})"
+
+    def tempodi(nome):
+        return f"{statistics.median(durate[nome]) * 1e6:.0f}" if nome in durate else "–"
+
+    print(f"a letter typed at the end: its system calls (strace -f, the most of "
+          f"{len(TRACCIATE)} letters)\nand the time from the key to its echo (µs, the "
+          f"median of {RIGHETEMPI * PERRIGA}, the three typed at in turns)")
+    print(f"{'':<16} {'calls':<34} {'time (µs)':>9}")
+    for nome, etichetta in (("cifrario", "cifrario"), ("bash", "bash readline"),
+                            ("echo", "kernel echo")):
+        print(f"{etichetta:<16} {chiamatedi(nome):<34} {tempodi(nome):>9}")
+    if senza:
+        print(f"  (the calls need strace: {senza}; ./dipendenze.sh misure)")
     for nota in note:
         print("  " + nota)
 
@@ -289,6 +300,16 @@ def main():
     print(f"  one printable character per letter typed: {una} of {len(lettere)} letters, "
           f"{sum(k[2] for k in lettere)} printable in all (the wrap's space among them) "
           f"-> {'holds' if una == len(lettere) else 'does not hold'}")
+    if "cifrario" in contate:
+        piu = max(len(f) for f in contate["cifrario"])
+        print(f"  a letter makes at most readline's 4 system calls: the most was {piu} "
+              f"-> {'holds' if piu <= 4 else 'does not hold'}")
+    else:
+        print("  a letter makes at most readline's 4 system calls: not counted (see above)")
+    if "cifrario" in durate and "bash" in durate:
+        rapporto = statistics.median(durate["cifrario"]) / statistics.median(durate["bash"])
+        print(f"  the time from a letter to its echo, against readline's: {rapporto:.2f} "
+              f"times (reported, not a target)")
 
 
 if __name__ == "__main__":

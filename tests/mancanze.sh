@@ -4,6 +4,7 @@
 # those tests. Usage: mancanze.sh ROW SOURCE BUILD WORK
 #   valgrind  the valgrind session, in a tree configured without valgrind
 #   adm3a     the clear row of a terminal whose description is not installed
+#   strace    the count of the calls a key costs
 set -u
 riga=$1
 sorgente=$2
@@ -48,6 +49,14 @@ adm3a)
     fallisci "the test failed: $uscita"
   atteso="the terminal database has no adm3a (Debian: ncurses-term)"
   [[ "$uscita" == *"[  SKIPPED ]"* ]] || fallisci "not skipped: $uscita"
+  ;;
+strace)
+  programma=$(command -v strace) && programma=$(realpath "$programma")
+  uscita=$(senza "${programma:-}" env -u CIFRARIO_SALTO python3 \
+    "$sorgente/tests/chiamate.py" "$compilato/cifrario" 2>&1)
+  stato=$?
+  atteso="strace is not installed (Debian: strace)"
+  [ "$stato" -eq 77 ] || fallisci "not skipped (status $stato): $uscita"
   ;;
 *)
   fallisci "no such row"

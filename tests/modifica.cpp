@@ -34,6 +34,7 @@ struct Finto {
     std::vector<std::string> scritti;
     size_t guasta = 0; // the write, counted from 1, that fails; 0 none
     int letture = 0;
+    int misure = 0;
 };
 
 Finto finto;
@@ -66,6 +67,7 @@ bool scrivi(const std::string &byte)
 
 Finestra misura()
 {
+    finto.misure++;
     return finto.finestra;
 }
 
@@ -75,10 +77,11 @@ std::string schermata()
 }
 
 // A terminal that can go up a row and erase below, and, with `muove`, move
-// along a row and erase it, so that only what changed is drawn.
-Canali canali(bool muove)
+// along a row and erase it, so that only what changed is drawn; with
+// `annunciate`, one whose new sizes always wake the wait.
+Canali canali(bool muove, bool annunciate = true)
 {
-    Canali fatti = {leggi, scrivi, misura, schermata, {}, sttypredefiniti};
+    Canali fatti = {leggi, scrivi, misura, annunciate, schermata, {}, sttypredefiniti};
     fatti.mosse.su = sequenza("<su>");
     fatti.mosse.sotto = sequenza("<J>");
     fatti.mosse.margine = Margine::sospende;
@@ -98,6 +101,7 @@ struct Giro {
     std::string parola; // and this is it
     std::vector<std::string> scritti;
     bool muove = false;
+    bool annunciate = true;
 };
 
 class Giri : public testing::TestWithParam<Giro> {};
@@ -111,7 +115,8 @@ TEST_P(Giri, OgniScritturaEQuellaAttesa)
     Riga riga;
     Cronologia cronologia;
     std::string letta;
-    EXPECT_EQ(modifica(canali(giro.muove), "prima\n", "P> ", riga, cronologia, letta),
+    EXPECT_EQ(modifica(canali(giro.muove, giro.annunciate), "prima\n", "P> ", riga,
+                       cronologia, letta),
               giro.letta);
     EXPECT_EQ(letta, giro.parola);
     EXPECT_EQ(finto.scritti, giro.scritti);
@@ -143,14 +148,17 @@ const Giro giri[] = {
      true,
      "a",
      {inizio, "\r<J>P> a", "<P>schermo\n\r<J>P> a", "\r<J>P> a\r\n"}},
-    // A window that changed size with no signal shows at the next key.
+    // Where new sizes are not announced, a window that changed size shows at
+    // the next key.
     {"finestra_cambiata_a_meta_riga",
      {tasti("ab"), {Risveglio::tasto, "c", {24, 4}}, tasti("\r")},
      0,
      true,
      "abc",
      {inizio, "\r<J>P> a", "\r<J>P> ab", "<P>schermo\n\r<J>P> abc",
-      "\r<su><J>P> abc\r\n"}},
+      "\r<su><J>P> abc\r\n"},
+     false,
+     false},
     {"nuova_misura_annunciata",
      {tasti("ab"), {Risveglio::ridimensionamento, "", {24, 40}}, tasti("\r")},
      0,
@@ -225,6 +233,48 @@ const Giro giri[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Seam, Giri, testing::ValuesIn(giri),
+                         testing::PrintToStringParamName());
+
+// How often the size is looked at: where new sizes are announced, at the
+// start and after each wake or Ctrl-L that draws the screen again, never
+// for a key alone; where they are not, before every key is drawn.
+struct Misurato {
+    const char *nome;
+    bool annunciate;
+    std::vector<Evento> eventi;
+    int misure;
+};
+
+class Misure : public testing::TestWithParam<Misurato> {};
+
+TEST_P(Misure, SoloQuandoServe)
+{
+    const Misurato &caso = GetParam();
+    finto = Finto{};
+    finto.eventi.assign(caso.eventi.begin(), caso.eventi.end());
+    Riga riga;
+    Cronologia cronologia;
+    std::string letta;
+    EXPECT_TRUE(
+        modifica(canali(true, caso.annunciate), "", "P> ", riga, cronologia, letta));
+    EXPECT_EQ(finto.misure, caso.misure);
+}
+
+const Misurato misurati[] = {
+    {"annunciate_una_all_inizio", true, {tasti("abcdef\x02\x7f\r")}, 1},
+    {"annunciate_e_a_ogni_risveglio",
+     true,
+     {tasti("ab"),
+      {Risveglio::ridimensionamento, "", {24, 40}},
+      tasti("cd"),
+      {Risveglio::ripresa, ""},
+      tasti("e\x0c"
+            "f\r")},
+     4},
+    {"non_annunciate_a_ogni_tasto", false, {tasti("abcdef\x02\x7f\r")}, 9},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seam, Misure, testing::ValuesIn(misurati),
                          testing::PrintToStringParamName());
 
 } // namespace

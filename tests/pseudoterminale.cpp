@@ -119,6 +119,11 @@ void Terminale::avvia(const Opzioni &opzioni)
     if (opzioni.uscitainuntubo) {
         ASSERT_EQ(pipe(estremi), 0) << std::strerror(errno);
         tubo = estremi[0];
+    } else if (opzioni.uscitaaltroterminale) {
+        ASSERT_EQ(openpty(&estremi[0], &estremi[1], nullptr, nullptr, &dimensioni), 0)
+            << std::strerror(errno);
+        tubo = estremi[0];
+        fcntl(tubo, F_SETFL, O_NONBLOCK);
     }
     int ingresso[2] = {-1, -1};
     if (opzioni.ingresso) {
@@ -142,7 +147,7 @@ void Terminale::avvia(const Opzioni &opzioni)
     }
     close(versoshell[0]);
     close(dashell[1]);
-    if (opzioni.uscitainuntubo)
+    if (estremi[1] >= 0)
         close(estremi[1]);
     if (opzioni.ingresso)
         close(ingresso[0]);
@@ -252,6 +257,11 @@ void Terminale::diventaprogramma(const Opzioni &opzioni, int uscita, int ingress
         close(STDIN_FILENO);
     for (int segnale : opzioni.ignorati)
         signal(segnale, SIG_IGN);
+    sigset_t bloccati;
+    sigemptyset(&bloccati);
+    for (int segnale : opzioni.bloccati)
+        sigaddset(&bloccati, segnale);
+    sigprocmask(SIG_BLOCK, &bloccati, nullptr);
     // The clear follows the terminal type, and the transcripts hold xterm's.
     if (opzioni.terminale)
         setenv("TERM", opzioni.terminale, 1);
@@ -398,7 +408,8 @@ void Terminale::ridimensiona(unsigned short righe, unsigned short colonne)
 {
     // The kernel tells the foreground group with SIGWINCH.
     winsize dimensioni = {righe, colonne, 0, 0};
-    ASSERT_EQ(ioctl(padrone, TIOCSWINSZ, &dimensioni), 0) << std::strerror(errno);
+    const int finestra = tubo >= 0 && isatty(tubo) ? tubo : padrone;
+    ASSERT_EQ(ioctl(finestra, TIOCSWINSZ, &dimensioni), 0) << std::strerror(errno);
 }
 
 void Terminale::segnala(int segnale)

@@ -66,15 +66,17 @@ std::string incollato(const std::string &testo);
 
 // How the program is started on the pseudo-terminal.
 struct Opzioni {
-    bool uscitainuntubo = false;    // its standard output goes to a pipe
-    const char *ingresso = nullptr; // its standard input: a pipe holding this
-    bool sfondo = false;            // started in the background
+    bool uscitainuntubo = false;       // its standard output goes to a pipe,
+    bool uscitaaltroterminale = false; // or to a terminal not its controlling one
+    const char *ingresso = nullptr;    // its standard input: a pipe holding this
+    bool sfondo = false;               // started in the background
     bool orfano = false; // leads its own session, as a terminal's command: no shell
     bool senzaingresso = false; // its standard input closed
     // It finds the terminal in a shell editor's raw mode; `iniziali` are the
     // settings the shell goes back to.
     bool grezzo = false;
     std::vector<int> ignorati;       // signals it inherits as ignored
+    std::vector<int> bloccati;       // and as blocked
     const char *terminale = "xterm"; // TERM, or none when null
     unsigned short righe = 24;       // the window's size
     unsigned short colonne = 80;
@@ -98,7 +100,8 @@ protected:
 
     int padrone = -1;
     int schiavo = -1;
-    int tubo = -1;     // the program's output, when it goes to a pipe
+    int tubo = -1;     // the program's output, when it goes to a pipe or to
+                       // another terminal: this is that terminal's own end
     int comandi = -1;  // to the shell: 'f' for fg, 'z' for fg and Ctrl-Z, 'k' and
                        // a signal number
     int eventi = -1;   // from the shell: 's' and the signal, when the program stopped
@@ -123,7 +126,8 @@ protected:
     // What arrives over a short window once everything expected was seen.
     std::string ancora();
     void digita(const std::string &testo);
-    // The window's new size, as a terminal window resized by its user.
+    // The window's new size, as a terminal window resized by its user: the
+    // window the output shows in.
     void ridimensiona(unsigned short righe, unsigned short colonne);
 
     // Has the shell send `segnale` to the program, which must still be running.

@@ -1682,4 +1682,103 @@ const Ridimensionamento ridimensionamenti[] = {
 INSTANTIATE_TEST_SUITE_P(Finestre, Ridimensionata, testing::ValuesIn(ridimensionamenti),
                          testing::PrintToStringParamName());
 
+// A window made narrower is drawn at its new width, where the program learns
+// of it from SIGWINCH and where it must look for itself: SIGWINCH left
+// ignored or blocked by the parent, or the output on a terminal other than
+// the controlling one, for which no SIGWINCH comes. The width shows in Home,
+// which goes up a row from the end of 46 letters after the 31-column prompt
+// at 40 columns, and not at 80.
+enum class Quando {
+    allaparola, // while the line waits for a key
+    allapausa,  // at the pause before the line, which must start at that size
+    dafermo,    // while stopped, before fg
+};
+
+struct Stringimento {
+    const char *nome;
+    Quando quando;
+    std::vector<int> ignorati;
+    std::vector<int> bloccati;
+    bool altroterminale; // the output on another terminal
+    bool annunciata;     // SIGWINCH comes and draws the screen again at once
+};
+
+class Ristretta : public Terminale, public testing::WithParamInterface<Stringimento> {};
+
+TEST_P(Ristretta, LaRigaSiDisegnaAllaNuovaLarghezza)
+{
+    const Stringimento &caso = GetParam();
+    Opzioni opzioni;
+    opzioni.ignorati = caso.ignorati;
+    opzioni.bloccati = caso.bloccati;
+    opzioni.uscitaaltroterminale = caso.altroterminale;
+    ASSERT_NO_FATAL_FAILURE(allaparola(opzioni));
+    // Where the new size comes unannounced, nothing shows until a key.
+    auto ridisegnata = [this, &caso](const std::string &quando) {
+        if (caso.annunciata)
+            aspetta(pulizia);
+        else
+            EXPECT_EQ(ancora(), "") << "drawn " << quando << " for a size not announced";
+    };
+    if (caso.quando == Quando::allapausa) {
+        digita("zebra\r");
+        aspetta(pausa);
+        ASSERT_TRUE(inpausa());
+        ridimensiona(24, 40);
+        ridisegnata("at the pause");
+        digita("k");
+        aspetta(finemenu);
+        ASSERT_TRUE(alleditor());
+        digita("c\r");
+        aspetta(intestazionec);
+        ASSERT_TRUE(alleditor());
+        digita(a45);
+    } else if (caso.quando == Quando::dafermo) {
+        digita(a45);
+        ASSERT_TRUE(tuttoletto());
+        digita("\x1a");
+        ASSERT_TRUE(fermato());
+        ridimensiona(24, 40);
+        ancora();
+        ASSERT_NO_FATAL_FAILURE(riprendi());
+        ASSERT_TRUE(alleditor());
+        aspetta(pulizia);
+    } else {
+        digita(a45);
+        ASSERT_TRUE(tuttoletto());
+        ancora();
+        ridimensiona(24, 40);
+        ridisegnata("at the line");
+    }
+    ASSERT_TRUE(tuttoletto());
+    ancora();
+    digita("z");
+    if (caso.quando == Quando::allaparola && !caso.annunciata)
+        aspetta(pulizia);
+    ASSERT_TRUE(tuttoletto());
+    ancora();
+    digita("\x01Y");
+    const std::string casa = aspetta("Y");
+    EXPECT_NE(casa.find("\x1b[A"), std::string::npos)
+        << "Home stayed on its row: " << casa;
+    digita("\r");
+    aspetta(eco + ("Y" + a45) + "z\r\n");
+    ASSERT_NO_FATAL_FAILURE(esceconsuccesso());
+    comeprima(iniziali, impostazioni());
+}
+
+const Stringimento stringimenti[] = {
+    {"alla_parola", Quando::allaparola, {}, {}, false, true},
+    {"alla_parola_sigwinch_ignorato", Quando::allaparola, {SIGWINCH}, {}, false, false},
+    {"alla_parola_sigwinch_bloccato", Quando::allaparola, {}, {SIGWINCH}, false, false},
+    {"alla_parola_uscita_su_un_altro_terminale", Quando::allaparola, {}, {}, true, false},
+    {"alla_pausa", Quando::allapausa, {}, {}, false, true},
+    {"alla_pausa_sigwinch_ignorato", Quando::allapausa, {SIGWINCH}, {}, false, false},
+    {"da_fermo", Quando::dafermo, {}, {}, false, true},
+    {"da_fermo_sigwinch_ignorato", Quando::dafermo, {SIGWINCH}, {}, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Finestre, Ristretta, testing::ValuesIn(stringimenti),
+                         testing::PrintToStringParamName());
+
 } // namespace

@@ -26,12 +26,15 @@ bool modifica(const Canali &canali, std::string fuori, const std::string &richie
     Disegnata disegnata;
     Finestra finestra = canali.misura();
     Effetto effetto = Effetto::cambiata;
+    bool misurata = true; // `finestra` is the size as it stands
     while (effetto != Effetto::accettata && effetto != Effetto::finita) {
         // A window that changed size unannounced is drawn again as well.
-        const Finestra ora = canali.misura();
-        if (ora.righe != finestra.righe || ora.colonne != finestra.colonne)
-            effetto = Effetto::ridisegno;
-        finestra = ora;
+        if (!misurata) {
+            const Finestra ora = canali.misura();
+            if (ora.righe != finestra.righe || ora.colonne != finestra.colonne)
+                effetto = Effetto::ridisegno;
+            finestra = ora;
+        }
         if (effetto == Effetto::ridisegno) {
             disegnata = Disegnata{};
             fuori = canali.schermata();
@@ -45,6 +48,8 @@ bool modifica(const Canali &canali, std::string fuori, const std::string &richie
         else
             effetto = tastosuccessivo(canali, riga, cronologia);
         fuori.clear();
+        // A new size that was announced woke the wait, which draws again.
+        misurata = canali.annunciate && effetto != Effetto::ridisegno;
     }
     if (effetto != Effetto::accettata ||
         !canali.scrivi(disegna(richiesta, riga, finestra, canali.mosse, disegnata, true)))

@@ -18,6 +18,10 @@ struct Canali {
     // False when the terminal took not all of it.
     bool (*scrivi)(const std::string &byte);
     Finestra (*misura)();
+    // A new size always wakes the wait (`ridimensionamento`): the size is
+    // looked at then, at the start and after a stop or Ctrl-L, not at every
+    // key.
+    bool annunciate;
     // The whole screen again: the clear, then what it showed since.
     std::string (*schermata)();
     Mosse mosse;
@@ -25,9 +29,10 @@ struct Canali {
 };
 
 // The line typed after the prompt `richiesta`, as it looks (its tabs
-// expanded), once `fuori`, the output that waits, has gone before it. The
-// line is drawn again whole at each key, in one write; after a stop, a new
-// window size (announced or not) and Ctrl-L, the whole screen too. On Enter
+// expanded), once `fuori`, the output that waits, has gone before it. Each
+// key draws what it changes, in one write; after a stop, a new window size
+// (announced, or seen at a key where sizes are not announced) and Ctrl-L,
+// the whole screen and the line. On Enter
 // the line ends on screen and goes into the history, and its text into
 // `letta`: true then; false at the end of input, or when a write failed.
 bool modifica(const Canali &canali, std::string fuori, const std::string &richiesta,

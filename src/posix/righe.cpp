@@ -98,8 +98,9 @@ bool leggiedita()
         ripristinaterminale();
         return false;
     }
-    const Canali terminale = {prossimotasto, scrivitutto, misura,
-                              ridisegno,     mosse,       caratteriutente()};
+    const Canali terminale = {prossimotasto,          scrivitutto, misura,
+                              dimensioniannunciate(), ridisegno,   mosse,
+                              caratteriutente()};
     std::string letta;
     modificata.massimo = limite > 0 && limite < rigamassima ? limite : rigamassima;
     if (!ultima.empty())

@@ -5,10 +5,12 @@
 // bracketed paste) is switched on and off with them.
 #include "terminale.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
+#include <fcntl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,8 +55,13 @@ volatile sig_atomic_t domanda = 2;
 volatile sig_atomic_t acifre = 0;       // `modi.cifre` goes with every `accendi`
 volatile sig_atomic_t continuato = 0;   // continued while changed
 volatile sig_atomic_t ridimensioni = 0; // the window changed size while changed
-sigset_t tenuti;                        // held while the mode changes
-struct sigaction precedenti[NSIG];      // what each fatal signal did before us
+// A handler that sets one of the two flags above writes a byte here, which
+// wakes the wait that looked at them a moment before; so nothing is held
+// between waits, and a Ctrl-Z stops a program busy with a key at once.
+int sveglia[2] = {-1, -1};
+bool annunciate = false;           // every new size of the window sends SIGWINCH here
+sigset_t tenuti;                   // held while the mode changes
+struct sigaction precedenti[NSIG]; // what each fatal signal did before us
 
 // A crash may come from a stack that has run out.
 alignas(16) char pilariserva[64 * 1024];
@@ -67,6 +74,14 @@ bool inprimopiano()
 {
     const pid_t gruppo = tcgetpgrp(tasti);
     return gruppo == getpgrp() || (gruppo < 0 && errno == ENOTTY);
+}
+
+// From the handlers: the wait, if one is about to start, goes on at once.
+void svegliati()
+{
+    const char byte = 0;
+    if (sveglia[1] >= 0)
+        (void)!write(sveglia[1], &byte, 1);
 }
 
 // From the handlers too: only async-signal-safe calls below.
@@ -186,6 +201,7 @@ extern "C" void continua(int)
         acceso = 0; // the keypad's mode and paste as well: fg in bash turns paste off
         riprendi();
         continuato = 1;
+        svegliati();
     }
     errno = errore;
 }
@@ -194,8 +210,10 @@ extern "C" void continua(int)
 extern "C" void ridimensiona(int)
 {
     const int errore = errno;
-    if (cambiato && inprimopiano())
+    if (cambiato && inprimopiano()) {
         ridimensioni = 1;
+        svegliati();
+    }
     errno = errore;
 }
 
@@ -274,8 +292,41 @@ void proteggi()
         installa(SIGTSTP, sospendi);
     if (!ignorato(SIGCONT))
         installa(SIGCONT, continua);
-    if (!ignorato(SIGWINCH))
+    annunciate = !ignorato(SIGWINCH);
+    if (annunciate)
         installa(SIGWINCH, ridimensiona);
+}
+
+// An end of the wake's pipe: above the standard streams, where a closed one
+// must not find it, and never blocking, a handler's write least of all.
+int estremo(int aperto)
+{
+    const int sopra = fcntl(aperto, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(aperto);
+    if (sopra >= 0 && fcntl(sopra, F_SETFL, O_NONBLOCK) != 0) {
+        close(sopra);
+        return -1;
+    }
+    return sopra;
+}
+
+// Without it a signal that comes just before a wait is seen only at the
+// next key.
+void aprisveglia()
+{
+    int estremi[2];
+    if (pipe(estremi) != 0)
+        return;
+    const int lettura = estremo(estremi[0]);
+    const int scrittura = estremo(estremi[1]);
+    if (lettura < 0 || scrittura < 0) {
+        for (int aperto : {lettura, scrittura})
+            if (aperto >= 0)
+                close(aperto);
+        return;
+    }
+    sveglia[0] = lettura;
+    sveglia[1] = scrittura;
 }
 
 // Every change of the terminal's mode goes through here, with the signals
@@ -297,8 +348,20 @@ bool apriterminale(int terminale, const Modi &dati)
     tasti = terminale;
     modi = dati;
     domanda = modi.chiedi.lunghezza > 0 ? 0 : 2;
+    aprisveglia();
     proteggi();
+    // SIGWINCH comes for the controlling terminal alone, where the wait
+    // lets it in and can be woken for it.
+    sigset_t maschera;
+    sigprocmask(SIG_BLOCK, nullptr, &maschera);
+    annunciate = annunciate && !sigismember(&maschera, SIGWINCH) &&
+                 tcgetpgrp(STDOUT_FILENO) >= 0 && sveglia[0] >= 0;
     return true;
+}
+
+bool dimensioniannunciate()
+{
+    return annunciate;
 }
 
 void identificato(bool secondari, unsigned tipo, unsigned versione, unsigned cartuccia)
@@ -383,16 +446,11 @@ Caratteri caratteriutente()
     return {carattere(VERASE), carattere(VKILL), carattere(VWERASE), carattere(VEOF)};
 }
 
+// No signal is held here: each handler that sets a flag also writes to the
+// wake's pipe, so that one that comes after the flags were looked at ends
+// the wait at once. A key costs the wait and its read.
 Risveglio attenditasto(int millisecondi)
 {
-    sigset_t lavoro, prima;
-    sigemptyset(&lavoro);
-    for (int segnale : {SIGTSTP, SIGCONT, SIGWINCH})
-        sigaddset(&lavoro, segnale);
-    sigprocmask(SIG_BLOCK, &lavoro, &prima);
-    // Held until the wait itself lets them in: a continue that came just
-    // before the wait still cuts it short, and no flag is lost.
-    Risveglio risveglio = Risveglio::tasto;
     for (;;) {
         // A flag set before a stop is stale once the job goes on in the
         // background: nothing is drawn there.
@@ -400,25 +458,28 @@ Risveglio attenditasto(int millisecondi)
             continuato = ridimensioni = 0;
         if (continuato) {
             continuato = 0;
-            risveglio = Risveglio::ripresa;
-        } else if (ridimensioni) {
-            ridimensioni = 0;
-            risveglio = Risveglio::ridimensionamento;
-        } else {
-            fd_set ingresso;
-            FD_ZERO(&ingresso);
-            FD_SET(tasti, &ingresso);
-            const timespec durata = {millisecondi / 1000,
-                                     (millisecondi % 1000) * 1000000L};
-            const int pronti = pselect(tasti + 1, &ingresso, nullptr, nullptr,
-                                       millisecondi < 0 ? nullptr : &durata, &prima);
-            if (pronti < 0 && errno == EINTR)
-                continue;
-            if (pronti == 0)
-                risveglio = Risveglio::scaduto;
+            return Risveglio::ripresa;
         }
-        break; // a key, or an error that the read will tell
+        if (ridimensioni) {
+            ridimensioni = 0;
+            return Risveglio::ridimensionamento;
+        }
+        fd_set ingresso;
+        FD_ZERO(&ingresso);
+        FD_SET(tasti, &ingresso);
+        if (sveglia[0] >= 0)
+            FD_SET(sveglia[0], &ingresso);
+        timeval durata = {millisecondi / 1000, (millisecondi % 1000) * 1000};
+        const int pronti = select(std::max(tasti, sveglia[0]) + 1, &ingresso, nullptr,
+                                  nullptr, millisecondi < 0 ? nullptr : &durata);
+        if (pronti < 0 && errno == EINTR)
+            continue;
+        if (pronti > 0 && sveglia[0] >= 0 && FD_ISSET(sveglia[0], &ingresso)) {
+            char letti[64];
+            (void)!read(sveglia[0], letti, sizeof letti);
+            continue; // the flags say what woke it, if anything still does
+        }
+        // A key, or an error that the read will tell.
+        return pronti == 0 ? Risveglio::scaduto : Risveglio::tasto;
     }
-    sigprocmask(SIG_SETMASK, &prima, nullptr);
-    return risveglio;
 }

@@ -70,4 +70,10 @@ enum class Risveglio {
 // negative.
 Risveglio attenditasto(int millisecondi);
 
+// Every new size of the window the program writes to ends the wait as
+// `ridimensionamento`: SIGWINCH is caught, never held, and sent for that
+// window, the controlling terminal. Where not (ignored by whoever started
+// the program, say), only a look at the size tells it changed.
+bool dimensioniannunciate();
+
 #endif
