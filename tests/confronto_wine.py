@@ -96,6 +96,13 @@ for nome, codificato in (("utf-16-le", b"\xff\xfe" + testo.encode("utf-16-le")),
         fallisci(f"{nome}: status {esito.returncode}, not 1, {len(esito.stdout)} bytes "
                  f"out, not 0, and on standard error {esito.stderr[-200:]!r}")
 
+# A UTF-8 letter that the cut at 49 bytes would split is left out whole, as
+# no console in UTF-8 says how the input is written.
+esito = subprocess.run(["wine", exe], input=b"c\r\n" + b"a" * 48 + "è".encode() + b"zz\r\ne\r\n",
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+if b"inserita e' : " + b"a" * 48 + b"\r\n" not in esito.stdout:
+    fallisci(f"the cut split a letter: {esito.stdout[-400:]!r}")
+
 # The command line: help, as Windows asks for it too, and the version, on
 # standard output with status 0; anything else refused in one line, status
 # 2; nothing read and no screen either way.
