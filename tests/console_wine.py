@@ -112,11 +112,14 @@ def mostra(attese):
 
 def finito(perche, voluto="0"):
     """Waits for the program to end, with status `voluto`. tmux may see the
-    pane's end before it has the status."""
+    pane's end before it has the status, and miss the status altogether
+    (Tmux.raccogli): a dead pane without one makes it look again."""
     limite = time.monotonic() + attesa
-    while finestra("#{pane_dead}#{pane_dead_status}#{pane_dead_signal}") in ("0", "1"):
+    while (morto := finestra("#{pane_dead}#{pane_dead_status}#{pane_dead_signal}")) in ("0", "1"):
         if time.monotonic() > limite:
             fallisci(f"after {attesa} s the program has not ended {perche}")
+        if morto == "1":
+            server.raccogli()
         time.sleep(0.2)
     stato = finestra("#{pane_dead_status}")
     if stato != voluto:

@@ -3,6 +3,7 @@ not a daemon but the test's child, so that whatever ends the test ends it
 too, with what runs in its panes: a test killed at ctest's deadline leaves
 nothing running."""
 import os
+import signal
 import subprocess
 import time
 
@@ -29,6 +30,15 @@ class Tmux:
         return subprocess.run(["tmux", "-u", "-S", self.presa, *argomenti], check=True,
                               stdout=subprocess.PIPE, text=True, encoding="utf-8",
                               env=self.ambiente, timeout=60).stdout
+
+    def raccogli(self):
+        """Makes the server look again for panes whose process has ended.
+        Debian's tmux, built with utempter, runs utempter's helper when a
+        pane's terminal closes, with SIGCHLD at its default meanwhile: a
+        process that ends then is never reaped, and its pane stays dead
+        with no status, until the next SIGCHLD."""
+        if self.server.poll() is None:
+            os.kill(self.server.pid, signal.SIGCHLD)
 
     def chiudi(self):
         if self.server.poll() is None:
