@@ -57,6 +57,3 @@ if(MINGW)
   # strip at packaging writes SOURCE_DATE_EPOCH there instead.
   add_link_options(LINKER:--no-insert-timestamp)
 endif()
-
-# The packages' folders are 0755 whatever the umask (cmake/cartelle.cmake);
-# the files' modes are install()'s own already.

@@ -32,9 +32,9 @@ struct Canali {
 // expanded), once `fuori`, the output that waits, has gone before it. Each
 // key draws what it changes, in one write; after a stop, a new window size
 // (announced, or seen at a key where sizes are not announced) and Ctrl-L,
-// the whole screen and the line. On Enter
-// the line ends on screen and goes into the history, and its text into
-// `letta`: true then; false at the end of input, or when a write failed.
+// the whole screen and the line. On Enter the line ends on screen and goes
+// into the history, and its text into `letta`: true then; false at the end
+// of input, or when a write failed.
 bool modifica(const Canali &canali, std::string fuori, const std::string &richiesta,
               Riga &riga, Cronologia &cronologia, std::string &letta);
 
